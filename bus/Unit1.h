@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "bus/BridgeLibrary.h"
+
+// The program's only path to the display-driver chips: it batches two-byte chip commands
+// per chip select (up to eight a transfer) and moves them through the bridge library.
+//
+// The channel has no lock: every caller holds the bus lock for each call. It reads the main
+// window's `Connected` flag before it moves data and clears it when a status poll, a transfer
+// or a pin read fails; it never sets it. No operation allocates memory.
+class TSpiChannel {
+public:
+    static constexpr std::uint16_t BridgeVid = 0x04D8;
+    static constexpr std::uint16_t BridgePid = 0x00DE;
+    static constexpr std::array<std::uint8_t, 9> PinRoles = {1, 1, 0, 2, 0, 0, 0, 0, 0};
+    static constexpr std::uint32_t BatchBytes = 16;  // eight commands
+    static constexpr std::uint32_t AreaBytes = 64;
+    // Status polls made before a bridge that never reports ready counts as failed
+    // (each poll is one USB round trip, so this is about a second on real hardware).
+    static constexpr int MaxReadyPolls = 500;
+
+    TSpiChannel(BridgeLibrary& library, std::atomic<bool>& connected);
+    TSpiChannel(const TSpiChannel&) = delete;
+    TSpiChannel& operator=(const TSpiChannel&) = delete;
+
+    std::int32_t CountDevices();
+    BridgeLibrary::Handle Open(std::int32_t index);
+    void Configure(std::uint32_t bitRate);
+    void SetBitRate(std::uint32_t bitRate);
+    void Queue(std::uint8_t address, std::uint8_t data, std::int32_t chipSelect);
+    void Flush();
+    std::uint16_t WriteRead(std::uint8_t address, std::uint8_t data, std::int32_t chipSelect);
+    std::uint32_t ReadPins();
+
+    // The main window's connection flag, as the channel sees it.
+    std::atomic<bool>& ConnectedFlag() { return connected_; }
+    bool IsConnected() const { return connected_.load(); }
+
+    // Read-only views for tests and diagnostics.
+    std::uint32_t PendingBytes() const { return PendingCount; }
+    std::int32_t PendingChipSelect() const { return BatchCs; }
+    std::uint32_t CurrentBitRate() const { return BitRate; }
+    BridgeLibrary::Handle CurrentHandle() const { return Handle; }
+    std::uint16_t LastReply() const { return LastWord; }
+
+private:
+    bool WaitReady();  // false (and Connected cleared) when the bridge failed or never got ready
+
+    BridgeLibrary& library_;
+    std::atomic<bool>& connected_;
+
+    std::uint16_t LastWord = 0xFFFF;
+    std::uint8_t TransferStatus = 0;
+    std::uint8_t StatusByte1 = 0;
+    std::uint8_t StatusByte2 = 0;
+    std::uint32_t PinWord = 0;
+    std::array<std::uint8_t, AreaBytes> TxBuffer{};
+    std::array<std::uint8_t, AreaBytes> Pending{};
+    std::array<std::uint8_t, AreaBytes> RxBuffer{};
+    std::uint32_t PendingCount = 0;
+    std::uint32_t TransferLength = 0;
+    std::uint32_t BitRate = 64000;
+    std::uint32_t IdleCs = 0x01FF;
+    std::uint32_t ActiveCs = 0xFFFC;
+    std::int32_t BatchCs = 1;
+    std::uint32_t Delay1 = 300;
+    std::uint32_t Delay2 = 0;
+    std::uint32_t Delay3 = 0;
+    std::uint32_t BytesPerTransaction = 2;
+    std::uint8_t SpiMode = 3;
+    BridgeLibrary::Handle Handle = BridgeLibrary::InvalidHandle;
+};

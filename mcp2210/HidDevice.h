@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The HID transport under the MCP2210 driver: 64-byte reports without a report-ID byte.
+// Implemented over hidapi for real devices (HidapiBus) and in memory for the virtual board.
+namespace mcp2210 {
+
+inline constexpr int ReportSize = 64;
+
+// One opened device. Owns its OS handle; closing happens in the destructor.
+class HidDevice {
+public:
+    virtual ~HidDevice() = default;
+    // Sends one output report of ReportSize bytes. Returns ReportSize, or -1 on error.
+    virtual int WriteReport(const std::uint8_t* report) = 0;
+    // Reads one input report of ReportSize bytes. Returns ReportSize, 0 when nothing arrived
+    // within timeoutMs (0 = do not wait), or -1 on error (a vanished device reads as an error).
+    virtual int ReadReport(std::uint8_t* report, int timeoutMs) = 0;
+    // Cheap check that the device is still attached, without rescanning the bus.
+    virtual bool StillAttached() = 0;
+};
+
+// Finds and opens devices by vendor and product id.
+class HidBus {
+public:
+    virtual ~HidBus() = default;
+    // Number of attached devices with these ids (a full scan of the bus).
+    virtual int Count(std::uint16_t vendorId, std::uint16_t productId) = 0;
+    // Opens the index-th such device, or returns null and says why in `whyNot`.
+    virtual std::unique_ptr<HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId,
+                                            int index, std::string* whyNot) = 0;
+};
+
+}  // namespace mcp2210

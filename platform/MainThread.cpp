@@ -1,0 +1,125 @@
+#include "platform/MainThread.h"
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+namespace {
+
+struct HandOver {
+    const std::function<void()>* method = nullptr;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+struct Queue {
+    std::mutex mutex;
+    std::condition_variable changed;  // main thread waits on it
+    std::condition_variable ran;      // handing threads wait on it
+    std::deque<HandOver*> pending;
+    std::function<void()> waker;
+};
+
+Queue& TheQueue() {
+    static Queue queue;
+    return queue;
+}
+
+// Captured during static initialisation, which runs on the process's first thread.
+const std::thread::id mainThreadId = std::this_thread::get_id();
+
+// Runs the pending hand-overs; called with the lock held, releases it around each call.
+bool RunPending(std::unique_lock<std::mutex>& lock) {
+    Queue& q = TheQueue();
+    bool any = false;
+    while (!q.pending.empty()) {
+        HandOver* item = q.pending.front();
+        q.pending.pop_front();
+        lock.unlock();
+        try {
+            (*item->method)();
+        } catch (...) {
+            item->error = std::current_exception();
+        }
+        lock.lock();
+        item->done = true;
+        any = true;
+        q.ran.notify_all();
+    }
+    return any;
+}
+
+}  // namespace
+
+bool IsMainThread() { return std::this_thread::get_id() == mainThreadId; }
+
+void RunOnMainThread(const std::function<void()>& method) {
+    if (IsMainThread()) {
+        method();
+        return;
+    }
+    Queue& q = TheQueue();
+    HandOver item;
+    item.method = &method;
+    std::function<void()> waker;
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        q.pending.push_back(&item);
+        waker = q.waker;
+        q.changed.notify_all();
+    }
+    if (waker) {
+        waker();
+    }
+    std::unique_lock<std::mutex> lock(q.mutex);
+    q.ran.wait(lock, [&] { return item.done; });
+    if (item.error) {
+        std::rethrow_exception(item.error);
+    }
+}
+
+bool CheckSynchronize() {
+    std::unique_lock<std::mutex> lock(TheQueue().mutex);
+    return RunPending(lock);
+}
+
+bool WaitOnMainThread(const std::function<bool()>& done,
+                      std::optional<std::chrono::milliseconds> timeout) {
+    Queue& q = TheQueue();
+    const auto deadline = std::chrono::steady_clock::now() + timeout.value_or(std::chrono::hours(0));
+    std::unique_lock<std::mutex> lock(q.mutex);
+    for (;;) {
+        RunPending(lock);
+        if (done()) {
+            return true;
+        }
+        if (!q.pending.empty()) {
+            continue;
+        }
+        if (timeout) {
+            if (q.changed.wait_until(lock, deadline) == std::cv_status::timeout) {
+                RunPending(lock);
+                return done();
+            }
+        } else {
+            q.changed.wait(lock);
+        }
+    }
+}
+
+void WakeMainThread() {
+    Queue& q = TheQueue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.changed.notify_all();
+}
+
+void SetMainThreadWaker(std::function<void()> waker) {
+    Queue& q = TheQueue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.waker = std::move(waker);
+}
+
+}  // namespace platform

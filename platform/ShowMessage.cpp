@@ -1,0 +1,50 @@
+#include "platform/ShowMessage.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+
+#include "platform/MainThread.h"
+
+namespace platform {
+namespace {
+std::function<void(const QString&)>& Capture() {
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+}  // namespace
+
+void ShowMessage(const QString& text) {
+    if (Capture()) {
+        Capture()(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+ScopedMessageCapture::ScopedMessageCapture(std::function<void(const QString&)> sink)
+    : previous_(std::move(Capture())) {
+    Capture() = std::move(sink);
+}
+
+ScopedMessageCapture::~ScopedMessageCapture() { Capture() = std::move(previous_); }
+
+void ShowException(const QString& message) {
+    if (Capture()) {
+        Capture()(message);
+        return;
+    }
+    QMessageBox::critical(nullptr, QApplication::applicationName(), message);
+}
+
+void InstallQtHandOverWaker() {
+    SetMainThreadWaker([] {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+        }
+    });
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+// Shows `text` in a modal message box with an OK button and returns when it is closed.
+// While a capture is installed (tests), the text goes to the capture instead.
+void ShowMessage(const QString& text);
+
+// Sends every ShowMessage text to `sink` for the lifetime of the guard.
+class ScopedMessageCapture {
+public:
+    explicit ScopedMessageCapture(std::function<void(const QString&)> sink);
+    ~ScopedMessageCapture();
+    ScopedMessageCapture(const ScopedMessageCapture&) = delete;
+    ScopedMessageCapture& operator=(const ScopedMessageCapture&) = delete;
+
+private:
+    std::function<void(const QString&)> previous_;
+};
+
+// Shows an error box for an exception that reached the process entry.
+void ShowException(const QString& message);
+
+// Makes the main thread's event loop run the hand-overs of worker threads (MainThread.h).
+void InstallQtHandOverWaker();
+
+}  // namespace platform

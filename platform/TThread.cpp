@@ -1,0 +1,99 @@
+#include "platform/TThread.h"
+
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+
+TThread::TThread(bool createSuspended) : createSuspended_(createSuspended) {}
+
+TThread::~TThread() {
+    TerminateAndWait();
+    std::lock_guard<std::mutex> lock(startMutex_);
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void TThread::TerminateAndWait() {
+    bool joinable = false;
+    {
+        std::lock_guard<std::mutex> lock(startMutex_);
+        joinable = thread_.joinable();
+    }
+    if (joinable && !finished_.load()) {
+        Terminate();
+        WaitFor();
+    }
+}
+
+void TThread::AfterConstruction() {
+    if (!createSuspended_) {
+        Start();
+    }
+}
+
+void TThread::Start() {
+    std::lock_guard<std::mutex> lock(startMutex_);
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    platform::CurrentClock().ThreadStarted();
+    // The new thread first takes startMutex_, so it sees thread_ fully assigned.
+    thread_ = std::thread([this] { Run(); });
+}
+
+void TThread::Terminate() { terminated_.store(true); }
+
+void TThread::Run() {
+    { std::lock_guard<std::mutex> lock(startMutex_); }
+    platform::Clock& clock = platform::CurrentClock();
+    clock.ThreadEntered();
+    try {
+        Execute();
+    } catch (...) {
+        // An exception that leaves Execute ends the thread; it is not reported further.
+    }
+    platform::RunOnMainThread([this] {
+        if (OnTerminate) {
+            OnTerminate();
+        }
+    });
+    const bool freeSelf = freeOnTerminate_.load();
+    clock.ThreadEnded();
+    if (freeSelf) {
+        thread_.detach();
+        finished_.store(true);
+        platform::WakeMainThread();
+        delete this;
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(finishMutex_);
+        finished_.store(true);
+        finishedChanged_.notify_all();
+    }
+    platform::WakeMainThread();
+}
+
+void TThread::WaitFor() {
+    if (platform::IsMainThread()) {
+        platform::WaitOnMainThread([this] { return finished_.load(); });
+        return;
+    }
+    std::unique_lock<std::mutex> lock(finishMutex_);
+    finishedChanged_.wait(lock, [this] { return finished_.load(); });
+}
+
+bool TThread::WaitFor(std::chrono::milliseconds timeout) {
+    if (platform::IsMainThread()) {
+        return platform::WaitOnMainThread([this] { return finished_.load(); }, timeout);
+    }
+    std::unique_lock<std::mutex> lock(finishMutex_);
+    return finishedChanged_.wait_for(lock, timeout, [this] { return finished_.load(); });
+}
+
+void TThread::Sleep(unsigned ms) { platform::CurrentClock().SleepMs(ms); }
+
+void TThread::Synchronize(const std::function<void()>& method) {
+    platform::RunOnMainThread(method);
+}

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/MainThread.h"
+#include "platform/TThread.h"
+#include "platform/VirtualClock.h"
+
+namespace {
+
+class LambdaThread final : public TThread {
+public:
+    explicit LambdaThread(std::function<void()> body) : TThread(false), body_(std::move(body)) {
+        AfterConstruction();
+    }
+    ~LambdaThread() override { TerminateAndWait(); }
+
+protected:
+    void Execute() override { body_(); }
+
+private:
+    std::function<void()> body_;
+};
+
+TEST(VirtualClock, SleepingThreadsWakeInTheOrderOfTheirDeadlines) {
+    platform::VirtualClock clock;
+    platform::ScopedClock use(clock);
+    std::mutex mutex;
+    std::vector<std::pair<char, std::int64_t>> events;
+    auto note = [&](char who) {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.emplace_back(who, clock.NowMs());
+    };
+    {
+        LambdaThread a([&] {
+            for (int i = 0; i < 3; ++i) {
+                TThread::Sleep(30);
+                note('a');
+            }
+        });
+        LambdaThread b([&] {
+            TThread::Sleep(50);
+            note('b');
+            TThread::Sleep(1000);
+            note('b');
+        });
+        a.WaitFor();
+        b.WaitFor();
+    }
+    const std::vector<std::pair<char, std::int64_t>> expected = {
+        {'a', 30}, {'b', 50}, {'a', 60}, {'a', 90}, {'b', 1050}};
+    EXPECT_EQ(events, expected);
+}
+
+TEST(VirtualClock, TheMainThreadRunsHandOversWhileItSleeps) {
+    platform::VirtualClock clock;
+    platform::ScopedClock use(clock);
+    std::atomic<int> handOvers{0};
+    platform::ScopedParticipant holdTime(clock);
+    LambdaThread worker([&] {
+        for (int i = 0; i < 5; ++i) {
+            TThread::Sleep(100);
+            TThread::Synchronize([&] { ++handOvers; });
+        }
+    });
+    clock.SleepMs(250);
+    EXPECT_EQ(clock.NowMs(), 250);
+    EXPECT_EQ(handOvers, 2);
+    clock.SleepMs(250);
+    EXPECT_EQ(handOvers, 5);
+    EXPECT_EQ(clock.NowMs(), 500);
+}
+
+TEST(VirtualClock, WallTimeFollowsVirtualTime) {
+    platform::VirtualClock clock(1000);
+    clock.SleepMs(2500);
+    EXPECT_EQ(clock.WallTime(), 1002);
+    clock.SetWallTime(5000);
+    EXPECT_EQ(clock.WallTime(), 5000);
+}
+
+}  // namespace
