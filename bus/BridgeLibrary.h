@@ -9,7 +9,7 @@
 // A handle is pointer-sized; -1 is never a valid one. Settings are passed by address so the
 // library can write back the values it applied.
 class BridgeLibrary {
-public:
+  public:
     using Handle = std::intptr_t;
     static constexpr Handle InvalidHandle = -1;
 
@@ -31,13 +31,10 @@ public:
     // Pin roles of pins 0..8 (0 GPIO, 1 chip select, 2 dedicated), default output levels and
     // directions (a bit per pin, 1 = input), wake-up, interrupt mode and SPI bus release.
     // `selector` 1 applies the settings now.
-    virtual std::int32_t WritePinConfiguration(Handle handle, std::uint8_t selector,
-                                               const std::uint8_t* pinRoles,
-                                               std::uint32_t defaultOutput,
-                                               std::uint32_t defaultDirection,
-                                               std::uint8_t remoteWakeUp,
-                                               std::uint8_t interruptMode,
-                                               std::uint8_t noBusRelease) = 0;
+    virtual std::int32_t WritePinConfiguration(
+        Handle handle, std::uint8_t selector, const std::uint8_t* pinRoles,
+        std::uint32_t defaultOutput, std::uint32_t defaultDirection, std::uint8_t remoteWakeUp,
+        std::uint8_t interruptMode, std::uint8_t noBusRelease) = 0;
     // GPIO directions, a bit per pin, 1 = input.
     virtual std::int32_t WritePinDirections(Handle handle, std::uint32_t directions) = 0;
     // SPI transfer settings. `selector`: 1 when configuring on connection, 0 for a bit-rate

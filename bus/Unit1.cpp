@@ -5,7 +5,9 @@
 TSpiChannel::TSpiChannel(BridgeLibrary& library, std::atomic<bool>& connected)
     : library_(library), connected_(connected) {}
 
-std::int32_t TSpiChannel::CountDevices() { return library_.CountBridges(BridgeVid, BridgePid); }
+std::int32_t TSpiChannel::CountDevices() {
+    return library_.CountBridges(BridgeVid, BridgePid);
+}
 
 BridgeLibrary::Handle TSpiChannel::Open(std::int32_t index) {
     Handle = library_.OpenByIndex(BridgeVid, BridgePid, index, nullptr, nullptr);

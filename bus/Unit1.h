@@ -13,7 +13,7 @@
 // window's `Connected` flag before it moves data and clears it when a status poll, a transfer
 // or a pin read fails; it never sets it. No operation allocates memory.
 class TSpiChannel {
-public:
+  public:
     static constexpr std::uint16_t BridgeVid = 0x04D8;
     static constexpr std::uint16_t BridgePid = 0x00DE;
     static constexpr std::array<std::uint8_t, 9> PinRoles = {1, 1, 0, 2, 0, 0, 0, 0, 0};
@@ -47,7 +47,7 @@ public:
     BridgeLibrary::Handle CurrentHandle() const { return Handle; }
     std::uint16_t LastReply() const { return LastWord; }
 
-private:
+  private:
     bool WaitReady();  // false (and Connected cleared) when the bridge failed or never got ready
 
     BridgeLibrary& library_;

@@ -12,7 +12,7 @@
 // shared channel under the bus lock, to its own chip select, one step at a time: the lock is
 // never held across a sleep.
 class TTests final : public TThread {
-public:
+  public:
     TTests(bool createSuspended, TCriticalSection* lock, TSpiChannel* channel,
            std::int32_t chipSelect, std::int32_t demoIndex, std::int32_t lowestDigit,
            std::int32_t displayWidth);
@@ -21,10 +21,10 @@ public:
     // True when a stop was asked (tested first) or the connection is down.
     bool StopRequested();
 
-protected:
+  protected:
     void Execute() override;
 
-private:
+  private:
     using Demo = void (TTests::*)();
 
     void PauseMs(std::uint32_t ms);

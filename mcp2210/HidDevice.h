@@ -12,7 +12,7 @@ inline constexpr int ReportSize = 64;
 
 // One opened device. Owns its OS handle; closing happens in the destructor.
 class HidDevice {
-public:
+  public:
     virtual ~HidDevice() = default;
     // Sends one output report of ReportSize bytes. Returns ReportSize, or -1 on error.
     virtual int WriteReport(const std::uint8_t* report) = 0;
@@ -25,7 +25,7 @@ public:
 
 // Finds and opens devices by vendor and product id.
 class HidBus {
-public:
+  public:
     virtual ~HidBus() = default;
     // Number of attached devices with these ids (a full scan of the bus).
     virtual int Count(std::uint16_t vendorId, std::uint16_t productId) = 0;

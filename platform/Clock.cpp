@@ -17,7 +17,9 @@ void RealClock::SleepUs(std::int64_t us) {
     }
 }
 
-std::time_t RealClock::WallTime() { return std::time(nullptr); }
+std::time_t RealClock::WallTime() {
+    return std::time(nullptr);
+}
 
 namespace {
 RealClock& TheRealClock() {
@@ -35,6 +37,8 @@ Clock& CurrentClock() {
     return clock != nullptr ? *clock : TheRealClock();
 }
 
-void SetClock(Clock* clock) { Installed().store(clock, std::memory_order_release); }
+void SetClock(Clock* clock) {
+    Installed().store(clock, std::memory_order_release);
+}
 
 }  // namespace platform

@@ -9,7 +9,7 @@ namespace platform {
 // The real clock is the default; tests install a VirtualClock so that threads and
 // demonstrations run on simulated time.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
 
     // Monotonic time in microseconds since an arbitrary start.
@@ -31,7 +31,7 @@ public:
 };
 
 class RealClock final : public Clock {
-public:
+  public:
     std::int64_t NowUs() override;
     void SleepUs(std::int64_t us) override;
     std::time_t WallTime() override;
@@ -45,7 +45,7 @@ void SetClock(Clock* clock);
 
 // Installs a clock for the lifetime of the guard (tests).
 class ScopedClock {
-public:
+  public:
     explicit ScopedClock(Clock& clock) { SetClock(&clock); }
     ~ScopedClock() { SetClock(nullptr); }
     ScopedClock(const ScopedClock&) = delete;

@@ -54,7 +54,9 @@ bool RunPending(std::unique_lock<std::mutex>& lock) {
 
 }  // namespace
 
-bool IsMainThread() { return std::this_thread::get_id() == mainThreadId; }
+bool IsMainThread() {
+    return std::this_thread::get_id() == mainThreadId;
+}
 
 void RunOnMainThread(const std::function<void()>& method) {
     if (IsMainThread()) {
@@ -89,7 +91,8 @@ bool CheckSynchronize() {
 bool WaitOnMainThread(const std::function<bool()>& done,
                       std::optional<std::chrono::milliseconds> timeout) {
     Queue& q = TheQueue();
-    const auto deadline = std::chrono::steady_clock::now() + timeout.value_or(std::chrono::hours(0));
+    const auto deadline =
+        std::chrono::steady_clock::now() + timeout.value_or(std::chrono::hours(0));
     std::unique_lock<std::mutex> lock(q.mutex);
     for (;;) {
         RunPending(lock);

@@ -29,7 +29,9 @@ ScopedMessageCapture::ScopedMessageCapture(std::function<void(const QString&)> s
     Capture() = std::move(sink);
 }
 
-ScopedMessageCapture::~ScopedMessageCapture() { Capture() = std::move(previous_); }
+ScopedMessageCapture::~ScopedMessageCapture() {
+    Capture() = std::move(previous_);
+}
 
 void ShowException(const QString& message) {
     if (Capture()) {
@@ -42,7 +44,8 @@ void ShowException(const QString& message) {
 void InstallQtHandOverWaker() {
     SetMainThreadWaker([] {
         if (QCoreApplication* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
         }
     });
 }

@@ -13,13 +13,13 @@ void ShowMessage(const QString& text);
 
 // Sends every ShowMessage text to `sink` for the lifetime of the guard.
 class ScopedMessageCapture {
-public:
+  public:
     explicit ScopedMessageCapture(std::function<void(const QString&)> sink);
     ~ScopedMessageCapture();
     ScopedMessageCapture(const ScopedMessageCapture&) = delete;
     ScopedMessageCapture& operator=(const ScopedMessageCapture&) = delete;
 
-private:
+  private:
     std::function<void(const QString&)> previous_;
 };
 

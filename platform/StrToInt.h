@@ -7,7 +7,7 @@
 
 // Raised by StrToInt for a text that is not an integer.
 class EConvertError : public std::runtime_error {
-public:
+  public:
     explicit EConvertError(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -4,7 +4,7 @@
 
 // Mutual exclusion that the holding thread may enter again (each Acquire needs a Release).
 class TCriticalSection {
-public:
+  public:
     TCriticalSection() = default;
     TCriticalSection(const TCriticalSection&) = delete;
     TCriticalSection& operator=(const TCriticalSection&) = delete;
@@ -15,16 +15,16 @@ public:
 
     // Holds the section for a scope, so it is released on every path out, exceptions included.
     class Guard {
-    public:
+      public:
         explicit Guard(TCriticalSection& section) : section_(section) { section_.Acquire(); }
         ~Guard() { section_.Release(); }
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
 
-    private:
+      private:
         TCriticalSection& section_;
     };
 
-private:
+  private:
     std::recursive_mutex mutex_;
 };

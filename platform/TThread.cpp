@@ -42,7 +42,9 @@ void TThread::Start() {
     thread_ = std::thread([this] { Run(); });
 }
 
-void TThread::Terminate() { terminated_.store(true); }
+void TThread::Terminate() {
+    terminated_.store(true);
+}
 
 void TThread::Run() {
     { std::lock_guard<std::mutex> lock(startMutex_); }
@@ -92,7 +94,9 @@ bool TThread::WaitFor(std::chrono::milliseconds timeout) {
     return finishedChanged_.wait_for(lock, timeout, [this] { return finished_.load(); });
 }
 
-void TThread::Sleep(unsigned ms) { platform::CurrentClock().SleepMs(ms); }
+void TThread::Sleep(unsigned ms) {
+    platform::CurrentClock().SleepMs(ms);
+}
 
 void TThread::Synchronize(const std::function<void()>& method) {
     platform::RunOnMainThread(method);

@@ -16,7 +16,7 @@
 // A leaf class that can be destroyed while its thread runs calls TerminateAndWait() first in
 // its destructor, so the thread never runs on a half-destroyed object.
 class TThread {
-public:
+  public:
     explicit TThread(bool createSuspended);
     // Asks a running thread to stop and waits for it (running hand-overs on the main thread).
     // By then the leaf class must have waited already (TerminateAndWait).
@@ -51,14 +51,14 @@ public:
     // Runs `method` on the main thread and returns after it ran.
     static void Synchronize(const std::function<void()>& method);
 
-protected:
+  protected:
     virtual void Execute() = 0;
     // Starts the thread unless it was created suspended. The leaf class's constructor calls it.
     void AfterConstruction();
     // Asks a started thread to stop and waits until Execute has returned (see above).
     void TerminateAndWait();
 
-private:
+  private:
     void Run();
 
     std::mutex startMutex_;

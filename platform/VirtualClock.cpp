@@ -30,7 +30,9 @@ void VirtualClock::ThreadStarted() {
     ++participants_;
 }
 
-void VirtualClock::ThreadEntered() { countedBy = this; }
+void VirtualClock::ThreadEntered() {
+    countedBy = this;
+}
 
 void VirtualClock::ThreadEnded() {
     countedBy = nullptr;

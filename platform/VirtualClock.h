@@ -21,7 +21,7 @@ namespace platform {
 // something else than the clock (a lock, a hand-over to the main thread) counts as running.
 // The main thread keeps running hand-overs from workers while it sleeps on this clock.
 class VirtualClock final : public Clock {
-public:
+  public:
     // `wallStart`: calendar time at virtual time 0 (default 2026-01-01 00:00:00 UTC).
     explicit VirtualClock(std::time_t wallStart = 1767225600);
 
@@ -43,7 +43,7 @@ public:
     int Participants();
     int Sleepers();
 
-private:
+  private:
     struct Sleeper {
         std::atomic<bool> awake{false};
         bool onMainThread = false;
@@ -62,13 +62,13 @@ private:
 
 // Makes the calling thread take part in a virtual clock for a scope (see VirtualClock::Join).
 class ScopedParticipant {
-public:
+  public:
     explicit ScopedParticipant(VirtualClock& clock) : clock_(clock) { clock_.Join(); }
     ~ScopedParticipant() { clock_.Leave(); }
     ScopedParticipant(const ScopedParticipant&) = delete;
     ScopedParticipant& operator=(const ScopedParticipant&) = delete;
 
-private:
+  private:
     VirtualClock& clock_;
 };
 

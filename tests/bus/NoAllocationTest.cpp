@@ -21,14 +21,18 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
 // A bridge that answers every call with success and touches no heap.
 class QuietBridge final : public BridgeLibrary {
-public:
+  public:
     std::int32_t CountBridges(std::uint16_t, std::uint16_t) override { return 1; }
     Handle OpenByIndex(std::uint16_t, std::uint16_t, std::int32_t, void*, void*) override {
         return 1;

@@ -91,8 +91,7 @@ struct FailureCase {
     bool transferFails;
 };
 
-class ChannelFailureTest : public ChannelTest,
-                           public ::testing::WithParamInterface<FailureCase> {};
+class ChannelFailureTest : public ChannelTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ChannelFailureTest, AFailedPollOrTransferClearsConnectedAndKeepsTheQueue) {
     if (GetParam().statusFails) {
@@ -144,8 +143,8 @@ TEST_F(ChannelTest, WriteReadOfATwoByteTransferReturnsTheBytesReceivedDuringIt) 
         return static_cast<std::uint8_t>(i == 0 ? 0xFE : 0x7F);
     };
     EXPECT_EQ(channel.WriteRead(0x1b, 0x27, 1), 0x7FFE);
-    EXPECT_EQ(bridge.Calls(), (std::vector<Call>{Call::ReadSpiStatus, Call::Transfer,
-                                                 Call::ReadSpiStatus}));
+    EXPECT_EQ(bridge.Calls(),
+              (std::vector<Call>{Call::ReadSpiStatus, Call::Transfer, Call::ReadSpiStatus}));
     EXPECT_EQ(channel.LastReply(), 0x7FFE);
 }
 
@@ -212,8 +211,8 @@ TEST_F(ChannelTest, ConfigureWritesIdsPinsDirectionsAndSettingsInOrder) {
     EXPECT_EQ(r[0].args, (std::vector<std::uint32_t>{0x04D8, 0x00DE, 128, 0, 500}));
     EXPECT_EQ(r[1].call, Call::WritePinConfiguration);
     EXPECT_EQ(r[1].selector, 1);
-    EXPECT_EQ(r[1].args, (std::vector<std::uint32_t>{1, 1, 0, 2, 0, 0, 0, 0, 0, 0xFFFF, 0xFFFF,
-                                                     0, 0, 1}));
+    EXPECT_EQ(r[1].args,
+              (std::vector<std::uint32_t>{1, 1, 0, 2, 0, 0, 0, 0, 0, 0xFFFF, 0xFFFF, 0, 0, 1}));
     EXPECT_EQ(r[2].call, Call::WritePinDirections);
     EXPECT_EQ(r[2].args, (std::vector<std::uint32_t>{0xFFFF}));
     EXPECT_EQ(r[3].call, Call::WriteSpiSettings);

@@ -72,9 +72,9 @@ std::int32_t RecordingBridge::CountBridges(std::uint16_t vendorId, std::uint16_t
     return count;
 }
 
-BridgeLibrary::Handle RecordingBridge::OpenByIndex(std::uint16_t vendorId,
-                                                   std::uint16_t productId, std::int32_t index,
-                                                   void* serialOut, void* infoOut) {
+BridgeLibrary::Handle RecordingBridge::OpenByIndex(std::uint16_t vendorId, std::uint16_t productId,
+                                                   std::int32_t index, void* serialOut,
+                                                   void* infoOut) {
     Lock lock(mutex);
     Begin(Call::OpenByIndex);
     records_.push_back({Call::OpenByIndex,
@@ -102,19 +102,19 @@ std::int32_t RecordingBridge::WriteUsbKeyParameters(Handle handle, std::uint16_t
                                                     std::uint16_t currentMa) {
     Lock lock(mutex);
     Begin(Call::WriteUsbKeyParameters);
-    records_.push_back(
-        {Call::WriteUsbKeyParameters, handle, 0,
-         {vendorId, productId, powerOption, remoteWakeUp, currentMa}, {}, 0});
+    records_.push_back({Call::WriteUsbKeyParameters,
+                        handle,
+                        0,
+                        {vendorId, productId, powerOption, remoteWakeUp, currentMa},
+                        {},
+                        0});
     return 0;
 }
 
-std::int32_t RecordingBridge::WritePinConfiguration(Handle handle, std::uint8_t selector,
-                                                    const std::uint8_t* pinRoles,
-                                                    std::uint32_t defaultOutput,
-                                                    std::uint32_t defaultDirection,
-                                                    std::uint8_t remoteWakeUp,
-                                                    std::uint8_t interruptMode,
-                                                    std::uint8_t noBusRelease) {
+std::int32_t RecordingBridge::WritePinConfiguration(
+    Handle handle, std::uint8_t selector, const std::uint8_t* pinRoles, std::uint32_t defaultOutput,
+    std::uint32_t defaultDirection, std::uint8_t remoteWakeUp, std::uint8_t interruptMode,
+    std::uint8_t noBusRelease) {
     Lock lock(mutex);
     Begin(Call::WritePinConfiguration);
     Record r{Call::WritePinConfiguration, handle, selector, {}, {}, 0};
@@ -134,14 +134,10 @@ std::int32_t RecordingBridge::WritePinDirections(Handle handle, std::uint32_t di
     return 0;
 }
 
-std::int32_t RecordingBridge::WriteSpiSettings(Handle handle, std::uint8_t selector,
-                                               std::uint32_t* bitRate, std::uint32_t* idleCs,
-                                               std::uint32_t* activeCs,
-                                               std::uint32_t* csToDataDelayUs,
-                                               std::uint32_t* dataToCsDelayUs,
-                                               std::uint32_t* betweenBytesDelayUs,
-                                               std::uint32_t* bytesPerTransaction,
-                                               std::uint8_t* spiMode) {
+std::int32_t RecordingBridge::WriteSpiSettings(
+    Handle handle, std::uint8_t selector, std::uint32_t* bitRate, std::uint32_t* idleCs,
+    std::uint32_t* activeCs, std::uint32_t* csToDataDelayUs, std::uint32_t* dataToCsDelayUs,
+    std::uint32_t* betweenBytesDelayUs, std::uint32_t* bytesPerTransaction, std::uint8_t* spiMode) {
     Lock lock(mutex);
     Begin(Call::WriteSpiSettings);
     records_.push_back({Call::WriteSpiSettings,

@@ -14,7 +14,7 @@
 // A bridge library that records every call and answers as a test scripts it. Thread-safe, so
 // monitor and runner tests can inspect it while threads use it.
 class RecordingBridge final : public BridgeLibrary {
-public:
+  public:
     enum class Call {
         CountBridges,
         OpenByIndex,
@@ -42,7 +42,7 @@ public:
     Handle openHandle = 7;
     std::int32_t openError = 0;
     std::int32_t statusResult = 0;
-    std::deque<std::uint8_t> readyValues;  // next values of the ready byte; 0 when empty
+    std::deque<std::uint8_t> readyValues;      // next values of the ready byte; 0 when empty
     std::deque<std::int32_t> transferResults;  // next Transfer results; 0 when empty
     std::int32_t pinResult = 0;
     std::uint32_t pinWord = 0x14;
@@ -77,8 +77,7 @@ public:
     std::int32_t LastOpenError() override;
     std::int32_t WriteUsbKeyParameters(Handle handle, std::uint16_t vendorId,
                                        std::uint16_t productId, std::uint8_t powerOption,
-                                       std::uint8_t remoteWakeUp,
-                                       std::uint16_t currentMa) override;
+                                       std::uint8_t remoteWakeUp, std::uint16_t currentMa) override;
     std::int32_t WritePinConfiguration(Handle handle, std::uint8_t selector,
                                        const std::uint8_t* pinRoles, std::uint32_t defaultOutput,
                                        std::uint32_t defaultDirection, std::uint8_t remoteWakeUp,
@@ -101,7 +100,7 @@ public:
     // Guards the script fields when a test changes them while threads run.
     mutable std::recursive_mutex mutex;
 
-private:
+  private:
     void Begin(Call call);
     std::vector<Record> records_;
 };

@@ -11,7 +11,7 @@
 namespace {
 
 class LambdaThread final : public TThread {
-public:
+  public:
     LambdaThread(bool suspended, std::function<void(LambdaThread&)> body)
         : TThread(suspended), body_(std::move(body)) {
         AfterConstruction();
@@ -19,10 +19,10 @@ public:
     ~LambdaThread() override { TerminateAndWait(); }
     using TThread::Terminated;
 
-protected:
+  protected:
     void Execute() override { body_(*this); }
 
-private:
+  private:
     std::function<void(LambdaThread&)> body_;
 };
 

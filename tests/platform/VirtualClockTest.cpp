@@ -12,16 +12,16 @@
 namespace {
 
 class LambdaThread final : public TThread {
-public:
+  public:
     explicit LambdaThread(std::function<void()> body) : TThread(false), body_(std::move(body)) {
         AfterConstruction();
     }
     ~LambdaThread() override { TerminateAndWait(); }
 
-protected:
+  protected:
     void Execute() override { body_(); }
 
-private:
+  private:
     std::function<void()> body_;
 };
 
