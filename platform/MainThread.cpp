@@ -23,9 +23,11 @@ struct Queue {
     std::function<void()> waker;
 };
 
+// Never destroyed: a worker that frees itself may still be leaving a hand-over while the
+// process exits.
 Queue& TheQueue() {
-    static Queue queue;
-    return queue;
+    static Queue* queue = new Queue;
+    return *queue;
 }
 
 // Captured during static initialisation, which runs on the process's first thread.

@@ -55,17 +55,16 @@ void TThread::Run() {
     } catch (...) {
         // An exception that leaves Execute ends the thread; it is not reported further.
     }
+    // Leave the clock first: once OnTerminate has run, the owner may take the clock away.
+    clock.ThreadEnded();
     platform::RunOnMainThread([this] {
         if (OnTerminate) {
             OnTerminate();
         }
     });
-    const bool freeSelf = freeOnTerminate_.load();
-    clock.ThreadEnded();
-    if (freeSelf) {
+    if (freeOnTerminate_.load()) {
+        // Nothing shared may be touched after this: the owner already learnt of the end.
         thread_.detach();
-        finished_.store(true);
-        platform::WakeMainThread();
         delete this;
         return;
     }
