@@ -37,7 +37,8 @@ void TThread::Start() {
         return;
     }
     started_ = true;
-    platform::CurrentClock().ThreadStarted();
+    clock_ = &platform::CurrentClock();
+    clock_->ThreadStarted();
     // The new thread first takes startMutex_, so it sees thread_ fully assigned.
     thread_ = std::thread([this] { Run(); });
 }
@@ -48,7 +49,7 @@ void TThread::Terminate() {
 
 void TThread::Run() {
     { std::lock_guard<std::mutex> lock(startMutex_); }
-    platform::Clock& clock = platform::CurrentClock();
+    platform::Clock& clock = *clock_;
     clock.ThreadEntered();
     try {
         Execute();

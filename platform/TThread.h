@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/Clock.h"
+
 // A worker thread in the program's threading model: the body is Execute, a stop is asked
 // with Terminate and noticed by the body at its own stop tests, user-interface work is handed
 // to the main thread with Synchronize, and a thread may free itself when its body returns.
@@ -63,6 +65,7 @@ class TThread {
 
     std::mutex startMutex_;
     std::thread thread_;
+    platform::Clock* clock_ = nullptr;  // the clock that counts this thread
     bool createSuspended_;
     bool started_ = false;
     std::atomic<bool> terminated_{false};
