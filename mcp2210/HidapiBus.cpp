@@ -1,0 +1,98 @@
+#include "mcp2210/HidapiBus.h"
+
+#include <hidapi/hidapi.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include "mcp2210/HidapiDevice.h"
+
+namespace mcp2210 {
+namespace {
+
+// Paths of the matching devices, in the order hidapi enumerates them.
+std::vector<std::string> MatchingPaths(std::uint16_t vendorId, std::uint16_t productId) {
+    std::vector<std::string> paths;
+    hid_device_info* devices = hid_enumerate(vendorId, productId);
+    for (const hid_device_info* d = devices; d != nullptr; d = d->next) {
+        if (d->path != nullptr) {
+            paths.emplace_back(d->path);
+        }
+    }
+    hid_free_enumeration(devices);
+    return paths;
+}
+
+// hidapi reports errors as wide strings; ours are plain text.
+std::string HidapiError() {
+    const wchar_t* text = hid_error(nullptr);
+    std::string narrow;
+    for (; text != nullptr && *text != L'\0'; ++text) {
+        narrow += (*text > 0 && *text < 0x80) ? static_cast<char>(*text) : '?';
+    }
+    return narrow;
+}
+
+std::string OpenFailure(const std::string& path, int openErrno) {
+    // The node exists but this user may not read and write it: the usual state of a freshly
+    // installed system, fixed by the udev rule.
+    if (openErrno == EACCES || openErrno == EPERM ||
+        (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES)) {
+        return "permission denied on " + path + ": install the udev rule " + HidapiBus::UdevRule +
+               " (see README, \"Using a real board on Linux\") and replug the board";
+    }
+    std::string reason = "cannot open " + path;
+    if (openErrno != 0) {
+        reason += ": ";
+        reason += std::strerror(openErrno);
+    }
+    if (const std::string detail = HidapiError(); !detail.empty()) {
+        reason += " (" + detail + ")";
+    }
+    return reason;
+}
+
+}  // namespace
+
+HidapiBus::HidapiBus() {
+    hid_init();
+}
+
+HidapiBus::~HidapiBus() {
+    hid_exit();
+}
+
+int HidapiBus::Count(std::uint16_t vendorId, std::uint16_t productId) {
+    return static_cast<int>(MatchingPaths(vendorId, productId).size());
+}
+
+std::unique_ptr<HidDevice> HidapiBus::Open(std::uint16_t vendorId, std::uint16_t productId,
+                                           int index, std::string* whyNot) {
+    const std::vector<std::string> paths = MatchingPaths(vendorId, productId);
+    if (index < 0 || static_cast<std::size_t>(index) >= paths.size()) {
+        if (whyNot) {
+            char text[96];
+            std::snprintf(text, sizeof text, "no bridge %04x:%04x at index %d (%zu attached)",
+                          vendorId, productId, index, paths.size());
+            *whyNot = text;
+        }
+        return nullptr;
+    }
+    const std::string& path = paths[static_cast<std::size_t>(index)];
+    errno = 0;
+    hid_device* device = hid_open_path(path.c_str());
+    const int openErrno = errno;
+    if (device == nullptr) {
+        if (whyNot) {
+            *whyNot = OpenFailure(path, openErrno);
+        }
+        return nullptr;
+    }
+    return std::make_unique<HidapiDevice>(device, path);
+}
+
+}  // namespace mcp2210

@@ -1,0 +1,65 @@
+#include "mcp2210/HidapiDevice.h"
+
+#include <hidapi/hidapi.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace mcp2210 {
+namespace {
+
+// The target of /sys/class/hidraw/<node>/device, which names the HID device behind the
+// node; empty when the path is not a hidraw node or sysfs does not say.
+std::string SysfsDeviceOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string node = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (node.rfind("hidraw", 0) != 0) {
+        return {};
+    }
+    const std::string link = "/sys/class/hidraw/" + node + "/device";
+    std::array<char, 512> target{};
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size() - 1);
+    if (length <= 0) {
+        return {};
+    }
+    return std::string(target.data(), static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+HidapiDevice::HidapiDevice(hid_device_* device, std::string path)
+    : device_(device), path_(std::move(path)), sysfsDevice_(SysfsDeviceOf(path_)) {}
+
+HidapiDevice::~HidapiDevice() {
+    hid_close(device_);
+}
+
+int HidapiDevice::WriteReport(const std::uint8_t* report) {
+    std::array<unsigned char, ReportSize + 1> buffer{};
+    buffer[0] = 0x00;  // no report IDs: hidapi takes a zero first byte and does not send it
+    std::memcpy(buffer.data() + 1, report, ReportSize);
+    const int written = hid_write(device_, buffer.data(), buffer.size());
+    if (written < 0) {
+        return -1;
+    }
+    return written == static_cast<int>(buffer.size()) ? ReportSize : 0;
+}
+
+int HidapiDevice::ReadReport(std::uint8_t* report, int timeoutMs) {
+    const int got = hid_read_timeout(device_, report, ReportSize, timeoutMs);
+    if (got > 0 && got < ReportSize) {
+        std::memset(report + got, 0, static_cast<std::size_t>(ReportSize - got));
+    }
+    return got < 0 ? -1 : got;
+}
+
+bool HidapiDevice::StillAttached() {
+    if (sysfsDevice_.empty()) {
+        return ::access(path_.c_str(), F_OK) == 0;
+    }
+    return SysfsDeviceOf(path_) == sysfsDevice_;
+}
+
+}  // namespace mcp2210

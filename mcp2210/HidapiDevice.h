@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "mcp2210/HidDevice.h"
+
+struct hid_device_;
+
+namespace mcp2210 {
+
+// One bridge opened through hidapi (hidraw backend). Owns the hid_device and closes it in
+// the destructor. Adds the report-ID byte 0x00 in front of every output report, as hidapi
+// wants for a device without report IDs, and keeps a read timeout (0) apart from an error
+// (-1).
+class HidapiDevice final : public HidDevice {
+  public:
+    // Takes ownership of `device`, opened from the hidraw node `path`.
+    HidapiDevice(hid_device_* device, std::string path);
+    ~HidapiDevice() override;
+    HidapiDevice(const HidapiDevice&) = delete;
+    HidapiDevice& operator=(const HidapiDevice&) = delete;
+
+    int WriteReport(const std::uint8_t* report) override;
+    // ReportSize, 0 on timeout, -1 on error, or the length of a short report.
+    int ReadReport(std::uint8_t* report, int timeoutMs) override;
+    // True while the node still belongs to the device that was opened: a bridge unplugged
+    // and plugged back in may come back under the same /dev/hidrawN, but as a new HID device
+    // in sysfs. One readlink, no scan of the bus.
+    bool StillAttached() override;
+
+  private:
+    hid_device_* device_;
+    std::string path_;
+    std::string sysfsDevice_;  // what the node's sysfs "device" link named at open
+};
+
+}  // namespace mcp2210

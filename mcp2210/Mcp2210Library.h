@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "bus/BridgeLibrary.h"
+#include "mcp2210/HidDevice.h"
+#include "mcp2210/Protocol.h"
+#include "mcp2210/ReportChannel.h"
+
+namespace mcp2210 {
+
+// The bridge library over an MCP2210 reached through a HID bus (hidapi for real boards, an
+// in-memory bus for the virtual board). At most one bridge is open: every open closes the
+// one before, and only the handle of the open bridge is accepted. Handles are small positive
+// numbers, new at every open. Every call returns 0 on success and a negative Error on failure
+// and never waits longer than a bounded number of response timeouts.
+//
+// The ten calls are made under the bus lock and need no lock of their own. LastOpenFailure
+// and SetOpenFailureObserver may be called from any thread.
+class Mcp2210Library final : public BridgeLibrary {
+  public:
+    // The largest current a USB device may ask for, in the bridge's 2 mA units.
+    static constexpr std::uint16_t MaxCurrentUnits = 250;
+
+    explicit Mcp2210Library(HidBus& bus);  // the bus outlives the library
+    ~Mcp2210Library() override;
+    Mcp2210Library(const Mcp2210Library&) = delete;
+    Mcp2210Library& operator=(const Mcp2210Library&) = delete;
+
+    std::int32_t CountBridges(std::uint16_t vendorId, std::uint16_t productId) override;
+    Handle OpenByIndex(std::uint16_t vendorId, std::uint16_t productId, std::int32_t index,
+                       void* serialOut, void* infoOut) override;
+    std::int32_t LastOpenError() override;
+    std::int32_t WriteUsbKeyParameters(Handle handle, std::uint16_t vendorId,
+                                       std::uint16_t productId, std::uint8_t powerOption,
+                                       std::uint8_t remoteWakeUp, std::uint16_t currentMa) override;
+    std::int32_t WritePinConfiguration(Handle handle, std::uint8_t selector,
+                                       const std::uint8_t* pinRoles, std::uint32_t defaultOutput,
+                                       std::uint32_t defaultDirection, std::uint8_t remoteWakeUp,
+                                       std::uint8_t interruptMode,
+                                       std::uint8_t noBusRelease) override;
+    std::int32_t WritePinDirections(Handle handle, std::uint32_t directions) override;
+    std::int32_t WriteSpiSettings(Handle handle, std::uint8_t selector, std::uint32_t* bitRate,
+                                  std::uint32_t* idleCs, std::uint32_t* activeCs,
+                                  std::uint32_t* csToDataDelayUs, std::uint32_t* dataToCsDelayUs,
+                                  std::uint32_t* betweenBytesDelayUs,
+                                  std::uint32_t* bytesPerTransaction,
+                                  std::uint8_t* spiMode) override;
+    std::int32_t ReadSpiStatus(Handle handle, std::uint8_t* busReleaseStatus,
+                               std::uint8_t* busOwner, std::uint8_t* ready) override;
+    std::int32_t Transfer(Handle handle, const std::uint8_t* tx, std::uint8_t* rx,
+                          std::uint32_t* bitRate, std::uint32_t* count,
+                          std::uint32_t csMask) override;
+    std::int32_t ReadPinValues(Handle handle, std::uint32_t* pins) override;
+
+    // Why the last open failed, in words a user can act on; empty after a successful open.
+    std::string LastOpenFailure() const;
+    // Called with the reason of a failed open, once for each reason that differs from the
+    // one told before (a retry that fails the same way is not told again; a success in
+    // between starts afresh). Runs on the thread that opens, which holds the bus lock: it
+    // must not wait for the user-interface thread. Null removes the observer.
+    void SetOpenFailureObserver(std::function<void(const std::string&)> observer);
+
+  private:
+    // The bridge now open and what the driver knows of its state.
+    struct Bridge {
+        Bridge(std::unique_ptr<HidDevice> device, std::uint16_t vid, std::uint16_t pid);
+        ReportChannel channel;
+        std::uint16_t vendorId;
+        std::uint16_t productId;
+        protocol::ChipStatus status;                   // from the last 0x10 / 0x11 answer
+        std::optional<protocol::SpiSettings> applied;  // as the bridge echoed them last
+        std::uint32_t requestedRate = 0;               // the rate asked for with `applied`
+        protocol::SpiSettings base;                    // idle selects, delays, mode to use
+        bool engineUncertain = false;  // a transfer failed half-way: cancel it first
+    };
+
+    // The open bridge if `handle` names it and it is usable, after clearing a transfer left
+    // half-way; otherwise null with the reason in `result`.
+    Bridge* Ready(Handle handle, std::int32_t& result);
+    std::int32_t ApplySpiSettings(Bridge& bridge, const protocol::SpiSettings& wanted);
+    bool SettingsCurrent(const Bridge& bridge, const protocol::SpiSettings& wanted) const;
+    Handle FailOpen(std::int32_t error, std::string reason);
+
+    HidBus& bus_;
+    std::unique_ptr<Bridge> bridge_;
+    Handle handle_ = InvalidHandle;
+    Handle nextHandle_ = 1;
+    std::int32_t lastOpenError_;
+    // Key parameters this process has written; a bridge that reads back other values is not
+    // written again, so a part that does not keep them cannot wear its memory in a loop.
+    std::optional<protocol::UsbKeyParameters> keyParametersWritten_;
+
+    mutable std::mutex failureLock_;
+    std::string lastOpenFailure_;
+    std::string lastToldFailure_;
+    std::function<void(const std::string&)> failureObserver_;
+};
+
+}  // namespace mcp2210

@@ -1,0 +1,90 @@
+#include "mcp2210/ReportChannel.h"
+
+#include <utility>
+
+#include "mcp2210/Errors.h"
+
+namespace mcp2210 {
+
+ReportChannel::ReportChannel(std::unique_ptr<HidDevice> device) : device_(std::move(device)) {
+    gone_ = device_ == nullptr;
+}
+
+bool ReportChannel::Alive() {
+    if (!gone_ && !device_->StillAttached()) {
+        Release();
+    }
+    return !gone_;
+}
+
+void ReportChannel::Release() {
+    device_.reset();
+    gone_ = true;
+}
+
+// Reports that arrived after their command had timed out would otherwise be taken as the
+// answer to the next command. The sources agree on draining them; a real board must show
+// that late responses really occur and that this clears them.
+std::int32_t ReportChannel::DrainStaleInput() {
+    protocol::Report stale{};
+    for (int i = 0; i < MaxDrainReports; ++i) {
+        const int got = device_->ReadReport(stale.data(), 0);
+        if (got == 0) {
+            outOfStep_ = false;
+            return Ok;
+        }
+        if (got < 0) {
+            Release();
+            return DeviceGone;
+        }
+    }
+    return BadResponse;  // still streaming: stay out of step and try again next time
+}
+
+std::int32_t ReportChannel::Exchange(const protocol::Report& request, protocol::Report& response) {
+    if (gone_) {
+        return DeviceGone;
+    }
+    if (outOfStep_) {
+        if (const std::int32_t drained = DrainStaleInput(); drained != Ok) {
+            return drained;
+        }
+    }
+    const int written = device_->WriteReport(request.data());
+    if (written != ReportSize) {
+        // A refused report is not by itself a lost device; a detached one is.
+        if (!Alive()) {
+            return DeviceGone;
+        }
+        outOfStep_ = true;
+        return WriteFailed;
+    }
+    const int got = device_->ReadReport(response.data(), ResponseTimeoutMs);
+    if (got < 0) {
+        Release();
+        return DeviceGone;
+    }
+    if (got == 0 || got != ReportSize || protocol::EchoOf(response) != request[0]) {
+        outOfStep_ = true;
+        return got == 0 ? ResponseTimeout : got != ReportSize ? ShortResponse : WrongEcho;
+    }
+    return Ok;
+}
+
+std::int32_t ReportChannel::Command(const protocol::Report& request, protocol::Report& response) {
+    for (int attempt = 0; attempt <= MaxBusyRetries; ++attempt) {
+        if (const std::int32_t result = Exchange(request, response); result != Ok) {
+            return result;
+        }
+        const std::uint8_t status = protocol::StatusOf(response);
+        if (status == protocol::Success) {
+            return Ok;
+        }
+        if (status != protocol::Busy) {
+            return StatusError(status);
+        }
+    }
+    return StillBusy;
+}
+
+}  // namespace mcp2210

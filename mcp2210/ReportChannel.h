@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "mcp2210/HidDevice.h"
+#include "mcp2210/Protocol.h"
+
+namespace mcp2210 {
+
+// The lock-step exchange of reports with one opened bridge: every command is one output
+// report answered by exactly one input report whose byte 0 echoes the command code.
+// Owns the device; closing it is the destructor's work.
+//
+// Never waits longer than ResponseTimeoutMs for one response. A read error, or a write error
+// on a detached device, means the device is gone: every later exchange fails at once. After a
+// timeout, a short response or a wrong echo the stream may be out of step, so pending input is
+// drained (without waiting) before the next command is written.
+class ReportChannel {
+  public:
+    static constexpr int ResponseTimeoutMs = 250;
+    // Busy answers (0xF8) taken for one command before it counts as failed. Each costs one
+    // USB round trip (1 to 3 ms), so this bounds a stuck bridge to about a second.
+    static constexpr int MaxBusyRetries = 400;
+    // Stale reports read away before a command; more than this means a runaway device.
+    static constexpr int MaxDrainReports = 16;
+
+    explicit ReportChannel(std::unique_ptr<HidDevice> device);
+    ReportChannel(const ReportChannel&) = delete;
+    ReportChannel& operator=(const ReportChannel&) = delete;
+
+    // One command and its response, checked for length and echo; the status byte is left to
+    // the caller. Returns Ok or a negative Error.
+    std::int32_t Exchange(const protocol::Report& request, protocol::Report& response);
+    // Exchange, resending the same request while the bridge answers busy (bounded), and
+    // failing on any status but success.
+    std::int32_t Command(const protocol::Report& request, protocol::Report& response);
+
+    // False once the device has failed as gone, or when it is no longer attached (cheap).
+    bool Alive();
+    bool Gone() const { return gone_; }
+    // Closes the device now; every later exchange fails with DeviceGone.
+    void Release();
+
+  private:
+    std::int32_t DrainStaleInput();
+
+    std::unique_ptr<HidDevice> device_;
+    bool gone_ = false;
+    bool outOfStep_ = false;
+};
+
+}  // namespace mcp2210
