@@ -1,0 +1,132 @@
+#include "monitor/PeriodicCheck.h"
+
+#include "chip/ChipTables.h"
+
+TPeriodicCheck::TPeriodicCheck(bool createSuspended, TCriticalSection* lock, TSpiChannel* channel,
+                               MonitorWindow& window)
+    : TThread(createSuspended), Lock(lock), Channel(channel), Window(window) {
+    AfterConstruction();
+}
+
+TPeriodicCheck::~TPeriodicCheck() {
+    TerminateAndWait();
+}
+
+void TPeriodicCheck::Execute() {
+    while (!Terminated()) {
+        Sleep(PollPeriodMs);
+        Poll();
+    }
+}
+
+void TPeriodicCheck::Poll() {
+    AnnounceChange(CheckConnection());
+    if (DeviceCount > 0) {
+        WatchKeyLines();
+    }
+}
+
+TPeriodicCheck::ConnectionChange TPeriodicCheck::CheckConnection() {
+    TCriticalSection::Guard hold(*Lock);
+    DeviceCount = Channel->CountDevices();
+    if (DeviceCount > 0 && !Attached) {
+        Handle = Channel->Open(BridgeIndex);
+        if (Handle == BridgeLibrary::InvalidHandle) {
+            return ConnectionChange::None;  // tried again at the next poll
+        }
+        Channel->Configure(ConnectBitRate);
+        return ConnectionChange::Connect;
+    }
+    if (DeviceCount <= 0 && Attached) {
+        return ConnectionChange::Disconnect;
+    }
+    // A failed bridge call cleared the flag while the bridge stays plugged in: the bridge is
+    // unusable until it is plugged in again, so the window must not go on offering it.
+    if (DeviceCount > 0 && Attached && ShowsConnected && !Channel->IsConnected()) {
+        return ConnectionChange::BridgeFailed;
+    }
+    return ConnectionChange::None;
+}
+
+void TPeriodicCheck::AnnounceChange(ConnectionChange change) {
+    switch (change) {
+        case ConnectionChange::None:
+            return;
+        case ConnectionChange::Connect:
+            // The window is updated before the flag goes up, so the track-bar move it makes
+            // reaches only the rate label and sends nothing.
+            Synchronize([this] { ShowConnected(); });
+            ShowsConnected = true;
+            Channel->ConnectedFlag().store(true);
+            Attached = true;
+            return;
+        case ConnectionChange::Disconnect:
+            // The flag goes down first, so the channel and the demonstrations stop at once.
+            Attached = false;
+            Channel->ConnectedFlag().store(false);
+            Synchronize([this] { ShowDisconnected(); });
+            ShowsConnected = false;
+            return;
+        case ConnectionChange::BridgeFailed:
+            Synchronize([this] { ShowDisconnected(); });
+            ShowsConnected = false;
+            return;
+    }
+}
+
+void TPeriodicCheck::WatchKeyLines() {
+    std::uint32_t changed = 0;
+    {
+        TCriticalSection::Guard hold(*Lock);
+        // A failed read gives 0xFFFF, which reads as both lines high.
+        const std::uint32_t lines = Channel->ReadPins() & KeyLineMask;
+        changed = lines ^ KeyLines;
+        KeyLines = lines;
+        if ((changed & Port1KeyLine) != 0) {
+            KeyValue = ReadKeys(1);
+        }
+    }
+    if ((changed & Port1KeyLine) != 0) {
+        Synchronize([this] { ShowKeys1(); });
+    }
+    // Both lines may change within one poll; port 2's word is read too, or its change would
+    // go unseen until the line changes again.
+    if ((changed & Port2KeyLine) != 0) {
+        {
+            TCriticalSection::Guard hold(*Lock);
+            KeyValue = ReadKeys(2);
+        }
+        Synchronize([this] { ShowKeys2(); });
+    }
+}
+
+std::uint16_t TPeriodicCheck::ReadKeys(std::int32_t port) {
+    // Two read commands in one transfer: the reply word comes back during the second.
+    Channel->Queue(chip::ReadCommand, chip::ReadCommand, port);
+    return Channel->WriteRead(chip::ReadCommand, chip::ReadCommand, port);
+}
+
+void TPeriodicCheck::ShowConnected() {
+    Window.SetStatusText(ConnectedText);
+    Window.SetConnectedSymbolVisible(true);
+    Window.BindCard(1, Lock, Channel, 1);
+    Window.BindCard(2, Lock, Channel, 2);
+    Window.SetTrackBarPosition(ConnectPosition);
+    Window.SetCardButtonsEnabled(1, true);
+    Window.SetCardButtonsEnabled(2, true);
+}
+
+void TPeriodicCheck::ShowDisconnected() {
+    Window.SetStatusText(NotConnectedText);
+    Window.SetConnectedSymbolVisible(false);
+    Window.SetCardButtonsEnabled(1, false);
+    Window.SetCardButtonsEnabled(2, false);
+}
+
+void TPeriodicCheck::ShowKeys1() {
+    Window.ShowCardKeys(1, KeyValue);
+}
+
+void TPeriodicCheck::ShowKeys2() {
+    Window.ShowCardKeys(2, KeyValue);
+}

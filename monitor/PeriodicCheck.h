@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+
+#include "bus/BridgeLibrary.h"
+#include "bus/Unit1.h"
+#include "monitor/MonitorWindow.h"
+#include "platform/TCriticalSection.h"
+#include "platform/TThread.h"
+
+// The connection monitor: every 50 ms it looks for the bridge, opens and configures it when
+// it is plugged in, tells the window when it comes and goes, and reads a port's key word when
+// that port's key line changes.
+//
+// All bus calls are made holding the bus lock; every change to the window is handed to the
+// user-interface thread and waited for with the lock released, so a user-interface handler
+// that waits for the lock never waits for a monitor that waits for the user-interface thread.
+class TPeriodicCheck final : public TThread {
+  public:
+    static constexpr unsigned PollPeriodMs = 50;
+    static constexpr std::int32_t BridgeIndex = 0;
+    static constexpr std::uint32_t ConnectBitRate = 64000;
+    static constexpr int ConnectPosition = 88;
+    static constexpr std::uint32_t Port1KeyLine = 0x04;
+    static constexpr std::uint32_t Port2KeyLine = 0x10;
+    static constexpr std::uint32_t KeyLineMask = Port1KeyLine | Port2KeyLine;
+
+    static constexpr const char* ConnectedText = "已连接";
+    static constexpr const char* NotConnectedText = "未连接";
+
+    TPeriodicCheck(bool createSuspended, TCriticalSection* lock, TSpiChannel* channel,
+                   MonitorWindow& window);
+    ~TPeriodicCheck() override;
+
+    // One monitoring step. Runs on the monitor thread; a test may call it directly on a
+    // monitor created suspended.
+    void Poll();
+
+    // Read-only views for tests and diagnostics.
+    bool IsAttached() const { return Attached; }
+    std::uint32_t LastKeyLines() const { return KeyLines; }
+
+  protected:
+    void Execute() override;
+
+  private:
+    enum class ConnectionChange { None, Connect, Disconnect, BridgeFailed };
+
+    ConnectionChange CheckConnection();            // holds the lock
+    void AnnounceChange(ConnectionChange change);  // lock released
+    void WatchKeyLines();
+    std::uint16_t ReadKeys(std::int32_t port);  // with the lock held
+
+    // Run on the user-interface thread through Synchronize.
+    void ShowConnected();
+    void ShowDisconnected();
+    void ShowKeys1();
+    void ShowKeys2();
+
+    TCriticalSection* Lock;
+    TSpiChannel* Channel;
+    MonitorWindow& Window;
+    BridgeLibrary::Handle Handle = 0;
+    std::int32_t DeviceCount = 0;
+    bool Attached = false;
+    // The window shows the connected state. It differs from Attached after a bridge error,
+    // which the window is told about once.
+    bool ShowsConnected = false;
+    std::uint32_t KeyLines = KeyLineMask;
+    std::uint16_t KeyValue = 0;
+};
