@@ -165,16 +165,18 @@ std::int32_t Mcp2210Library::WriteUsbKeyParameters(Handle handle, std::uint16_t 
     if (response[2] != protocol::UsbKeyParametersSub) {
         return BadResponse;
     }
-    // Non-volatile memory wears with every write: write only what differs, and only once.
-    if (protocol::DecodeUsbKeyParameters(response) == wanted) {
+    // Non-volatile memory wears with every write: write only what differs, and never the
+    // same change twice.
+    const protocol::UsbKeyParameters stored = protocol::DecodeUsbKeyParameters(response);
+    if (stored == wanted) {
         return Ok;
     }
-    if (keyParametersWritten_ == wanted) {
+    if (lastKeyWrite_ && lastKeyWrite_->found == stored && lastKeyWrite_->written == wanted) {
         return NotRetained;
     }
     result = bridge->channel.Command(protocol::EncodeWriteUsbKeyParameters(wanted), response);
     if (result == Ok) {
-        keyParametersWritten_ = wanted;
+        lastKeyWrite_ = KeyParameterWrite{stored, wanted};
     }
     return result;
 }

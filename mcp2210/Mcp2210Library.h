@@ -92,9 +92,14 @@ class Mcp2210Library final : public BridgeLibrary {
     Handle handle_ = InvalidHandle;
     Handle nextHandle_ = 1;
     std::int32_t lastOpenError_;
-    // Key parameters this process has written; a bridge that reads back other values is not
-    // written again, so a part that does not keep them cannot wear its memory in a loop.
-    std::optional<protocol::UsbKeyParameters> keyParametersWritten_;
+    // The last key-parameter write of this process: the values found and the ones written.
+    // Finding the same old values again means the write did not stick; it is not repeated,
+    // so a part that does not keep them cannot wear its memory at every connection.
+    struct KeyParameterWrite {
+        protocol::UsbKeyParameters found;
+        protocol::UsbKeyParameters written;
+    };
+    std::optional<KeyParameterWrite> lastKeyWrite_;
 
     mutable std::mutex failureLock_;
     std::string lastOpenFailure_;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "mcp2210/Protocol.h"
+#include "tests/mcp2210/ScriptedBridge.h"
+
+// Answers commands the way the bridge's HID protocol describes it, so that tests of the
+// driver's calls need not script every response. Keeps the settings it was given; a
+// transfer answers with its received bytes one packet late and reports the engine finished
+// with the response that carries the last byte.
+class BridgeModel {
+  public:
+    using Report = mcp2210::protocol::Report;
+
+    ScriptedBridge::Reply Answer(const Report& request);
+    // Makes this model answer every unscripted command of `bridge`.
+    void Serve(ScriptedBridge& bridge);
+
+    // --- state, preset to a factory-fresh bridge ---
+    mcp2210::protocol::UsbKeyParameters keyParameters{0x04D8, 0x00DE, 0x80, 50};
+    bool keepsKeyParameters = true;  // false: a part whose memory does not keep writes
+    mcp2210::protocol::ChipSettings chipSettings;
+    std::uint16_t directions = 0x01FF;
+    std::uint16_t pins = 0x0014;
+    mcp2210::protocol::SpiSettings spi;
+    // The rate the bridge applies when asked for one (its rounding is its own).
+    std::function<std::uint32_t(std::uint32_t)> applyRate = [](std::uint32_t rate) { return rate; };
+    // The byte clocked in while `tx` is clocked out.
+    std::function<std::uint8_t(std::uint8_t)> peripheral = [](std::uint8_t tx) {
+        return static_cast<std::uint8_t>(~tx);
+    };
+    std::vector<std::uint8_t> clockedOut;  // every byte sent on SPI
+
+  private:
+    Report Reply(const Report& request, std::uint8_t status = mcp2210::protocol::Success) const;
+    Report Transfer(const Report& request);
+
+    std::vector<std::uint8_t> unreturned_;  // received bytes not yet handed back
+    std::size_t transactionSent_ = 0;
+    bool inTransaction_ = false;
+};
