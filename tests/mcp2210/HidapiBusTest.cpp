@@ -1,0 +1,14 @@
+#include "mcp2210/HidapiBus.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// No device is touched: ids that no bridge carries show the transport's own answers.
+TEST(HidapiBus, AnAbsentDeviceIsCountedAsNoneAndItsOpenSaysWhy) {
+    mcp2210::HidapiBus bus;
+    EXPECT_EQ(bus.Count(0xFFFF, 0xFFFE), 0);
+    std::string whyNot;
+    EXPECT_EQ(bus.Open(0xFFFF, 0xFFFE, 0, &whyNot), nullptr);
+    EXPECT_EQ(whyNot, "no bridge ffff:fffe at index 0 (0 attached)");
+}
