@@ -18,6 +18,7 @@ class HidDevice {
     virtual int WriteReport(const std::uint8_t* report) = 0;
     // Reads one input report of ReportSize bytes. Returns ReportSize, 0 when nothing arrived
     // within timeoutMs (0 = do not wait), or -1 on error (a vanished device reads as an error).
+    // A transport that got a shorter report may return its length; the driver fails on it.
     virtual int ReadReport(std::uint8_t* report, int timeoutMs) = 0;
     // Cheap check that the device is still attached, without rescanning the bus.
     virtual bool StillAttached() = 0;

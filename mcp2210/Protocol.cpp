@@ -77,7 +77,9 @@ ChipStatus DecodeChipStatus(const Report& response) {
 //   18     1  non-volatile access control (0x00 none)
 // A real board must confirm what the sources only agree on without a datasheet table: that
 // 0x21 takes this layout for the current settings, the sense of the direction bits (1 =
-// input), and the meaning of bytes 17 and 18.
+// input), and the meaning of bytes 17 and 18. Which dedicated function a pin takes with
+// designation 0x02 (GP3: SPI activity LED, and so on) rests on one source except for GP6 and
+// GP7; a real board must show it too.
 Report EncodeSetChipSettings(const ChipSettings& settings) {
     Report report = Request(SetChipSettings);
     std::copy(settings.pinRoles.begin(), settings.pinRoles.end(), report.begin() + 4);
