@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <random>
+#include <string>
+
+namespace virtualboard {
+
+// Faults of the virtual board a user or a test can cause.
+enum class Fault {
+    StatusPoll,  // command 0x10
+    Transfer,    // command 0x42
+    PinRead,     // command 0x31
+};
+inline constexpr int FaultKinds = 3;
+
+// Which requests the virtual USB link loses. A lost request never reaches the bridge and is
+// never answered, so the host's read of its response times out. Each fault can be armed for
+// the next request(s) of its command and, apart from that, with a probability drawn from a
+// seeded generator (the same seed loses the same requests). Also: a bridge that cannot be
+// opened. Thread-safe.
+class FaultPlan {
+  public:
+    // The next request of this kind is lost (calling it twice loses the next two).
+    void FailNext(Fault fault);
+    // Each request of this kind is lost with probability p (0 stops it), from `seed`.
+    void FailWithProbability(Fault fault, double p, std::uint32_t seed);
+    // Disarms every fault of requests (opening is left as it is).
+    void Clear();
+
+    void SetOpenRefused(bool refused);
+    bool OpenRefused() const;
+
+    // Decides for one request with this command code; true: lose it.
+    bool TakeFailure(std::uint8_t commandCode);
+    // How many requests of this kind were lost.
+    std::uint64_t Fired(Fault fault) const;
+    // How many one-shot failures of this kind are still armed.
+    int Armed(Fault fault) const;
+
+    static std::uint8_t CommandOf(Fault fault);
+    static const char* RefusalReason();
+
+  private:
+    struct Plan {
+        int next = 0;
+        double probability = 0;
+        std::mt19937 random;
+        std::uint64_t fired = 0;
+    };
+    Plan* PlanFor(std::uint8_t commandCode);
+
+    mutable std::mutex mutex_;
+    std::array<Plan, FaultKinds> plans_{};
+    bool openRefused_ = false;
+};
+
+}  // namespace virtualboard

@@ -1,0 +1,429 @@
+#include "virtualboard/SimulatedBridge.h"
+
+#include <utility>
+
+#include "platform/VirtualClock.h"
+
+namespace virtualboard {
+namespace {
+
+enum : std::uint8_t {
+    GetStatus = 0x10,
+    CancelTransfer = 0x11,
+    GetChipSettings = 0x20,
+    SetChipSettings = 0x21,
+    SetPinValues = 0x30,
+    GetPinValues = 0x31,
+    SetPinDirections = 0x32,
+    GetPinDirections = 0x33,
+    SetSpiSettings = 0x40,
+    GetSpiSettings = 0x41,
+    TransferData = 0x42,
+    SetNonVolatile = 0x60,
+    GetNonVolatile = 0x61,
+};
+enum : std::uint8_t {
+    Ok = 0x00,
+    Busy = 0xF8,
+    Unknown = 0xF9,
+};
+
+constexpr int Gp2 = 2;  // port 1's key line
+constexpr int Gp4 = 4;  // port 2's key line
+
+}  // namespace
+
+// The chips as the engine sees them, through the chip-select lines of the transaction.
+class SimulatedBridge::Wire final : public SpiWire {
+  public:
+    explicit Wire(SimulatedBridge& bridge) : b_(bridge) {}
+
+    std::uint32_t Select() override {
+        const std::uint16_t levels = b_.LevelsLocked(true);
+        b_.selectedLines_ = ~levels & 3u;  // GP0 and GP1, active low
+        for (int port = 1; port <= 2; ++port) {
+            SimulatedChip& chip = b_.Chip(port);
+            const bool own = (b_.selectedLines_ >> (port - 1) & 1) != 0;
+            const bool takes = chip.HasChipSelect() ? own : b_.selectedLines_ != 0;
+            b_.chipTakesPart_[port - 1] = takes;
+            if (takes) {
+                chip.BeginTransaction();
+            }
+        }
+        return b_.selectedLines_;
+    }
+
+    std::uint8_t Clock(std::uint8_t out) override {
+        std::uint8_t in = 0xFF;  // pulled up when no chip drives the line
+        for (int port = 1; port <= 2; ++port) {
+            if (b_.chipTakesPart_[port - 1]) {
+                in &= b_.Chip(port).Exchange(out);
+            }
+        }
+        return in;
+    }
+
+    void Release() override {
+        for (int port = 1; port <= 2; ++port) {
+            if (b_.chipTakesPart_[port - 1]) {
+                b_.Chip(port).EndTransaction();
+            }
+        }
+        b_.chipTakesPart_ = {};
+        b_.selectedLines_ = 0;
+    }
+
+  private:
+    SimulatedBridge& b_;
+};
+
+SimulatedBridge::SimulatedBridge(SimulatedChip& port1, SimulatedChip& port2, bool pluggedIn)
+    : port1_(port1), port2_(port2) {
+    port1_.PowerUp();
+    port2_.PowerUp();
+    if (pluggedIn) {
+        PlugIn();
+    }
+}
+
+SimulatedChip& SimulatedBridge::Chip(int port) const {
+    return port == 2 ? port2_ : port1_;
+}
+
+bool SimulatedBridge::Answer(const Report& request, Report& response, std::uint64_t generation) {
+    TransferRecord completed;
+    bool ended = false;
+    TransferHook hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!pluggedIn_ || generation != generation_) {
+            return false;
+        }
+        response.fill(0);
+        response[0] = request[0];
+        ended = Dispatch(request, response, completed);
+        ++counters_.exchanges;
+        ++counters_.perCommand[request[0]];
+        if (response[1] == Busy) {
+            ++counters_.busyAnswers;
+        }
+        if (ended) {
+            ++counters_.transfers;
+            hook = hook_;
+        }
+    }
+    if (ended && hook) {
+        hook(completed);
+    }
+    return true;
+}
+
+bool SimulatedBridge::Dispatch(const Report& request, Report& response, TransferRecord& completed) {
+    const std::uint8_t code = request[0];
+    const bool busy = engine_.Active();
+    switch (code) {
+        case GetStatus:
+            AnswerStatus(response);
+            break;
+        case CancelTransfer: {
+            Wire wire(*this);
+            engine_.Cancel(wire);
+            AnswerStatus(response);
+            break;
+        }
+        case GetChipSettings:
+            chipSettings_.To(response);
+            break;
+        case SetChipSettings:
+            if (busy) {
+                response[1] = Busy;
+                break;
+            }
+            chipSettings_ = ChipSettings::From(request);
+            gpioLatch_ = chipSettings_.defaultOutput;
+            gpioDirection_ = chipSettings_.defaultDirection;
+            chipSettings_.To(response);
+            break;
+        case SetPinValues:
+            SetPins(request, gpioLatch_);
+            Put16(response, 4, LevelsLocked(engine_.Selecting()));
+            break;
+        case GetPinValues:
+            Put16(response, 4, LevelsLocked(engine_.Selecting()));
+            break;
+        case SetPinDirections:
+            SetPins(request, gpioDirection_);
+            Put16(response, 4, gpioDirection_);
+            break;
+        case GetPinDirections:
+            Put16(response, 4, gpioDirection_);
+            break;
+        case SetSpiSettings:
+            if (busy) {
+                response[1] = Busy;  // nothing changes while a transfer runs
+                break;
+            }
+            spiSettings_ = SpiSettings::From(request).Applied();
+            spiSettings_.To(response);
+            break;
+        case GetSpiSettings:
+            response[2] = 0x11;
+            spiSettings_.To(response);
+            break;
+        case TransferData:
+            return AnswerTransfer(request, response, completed);
+        case SetNonVolatile:
+            if (busy) {
+                response[1] = Busy;
+                break;
+            }
+            memory_.AnswerSet(request, response);
+            counters_.nonVolatileWrites = memory_.writes;
+            break;
+        case GetNonVolatile:
+            memory_.AnswerGet(request, response);
+            break;
+        default:
+            response[1] = Unknown;
+            break;
+    }
+    return false;
+}
+
+void SimulatedBridge::AnswerStatus(Report& response) const {
+    response[1] = Ok;
+    response[2] = 0x01;                            // no bus-release request pending
+    response[3] = engine_.Active() ? 0x01 : 0x00;  // bus owner: this bridge while it transfers
+    response[4] = 0;                               // password attempts
+    response[5] = 0;                               // password not guessed
+}
+
+// Values and directions change only on pins designated GPIO.
+void SimulatedBridge::SetPins(const Report& request, std::uint16_t& pins) {
+    std::uint16_t gpio = 0;
+    for (int pin = 0; pin < PinCount; ++pin) {
+        if (chipSettings_.designation[static_cast<std::size_t>(pin)] == ChipSettings::Gpio) {
+            gpio |= static_cast<std::uint16_t>(1u << pin);
+        }
+    }
+    const std::uint16_t wanted = Get16(request, 4) & PinMask;
+    pins = static_cast<std::uint16_t>((pins & ~gpio) | (wanted & gpio));
+}
+
+bool SimulatedBridge::AnswerTransfer(const Report& request, Report& response,
+                                     TransferRecord& completed) {
+    const int count = request[1];
+    if (count > SpiEngine::MaxPacket) {
+        // How the real part answers longer packets is not known; refuse them.
+        response[1] = Unknown;
+        return false;
+    }
+    Wire wire(*this);
+    SpiEngine::Answer answer = engine_.Packet(&request[4], count, spiSettings_, NowLocked(), wire);
+    response[1] = answer.status;
+    if (answer.status != Ok) {
+        return false;
+    }
+    response[2] = static_cast<std::uint8_t>(answer.received.size());
+    response[3] = answer.engineStatus;
+    for (std::size_t i = 0; i < answer.received.size(); ++i) {
+        response[4 + i] = answer.received[i];
+    }
+    counters_.bytes += static_cast<std::uint64_t>(answer.taken);
+    counters_.clockingUs += answer.clockingUs;
+    if (!answer.completed) {
+        return false;
+    }
+    completed = std::move(*answer.completed);
+    return true;
+}
+
+std::uint16_t SimulatedBridge::LevelsLocked(bool selecting) const {
+    std::uint16_t levels = 0;
+    for (int pin = 0; pin < PinCount; ++pin) {
+        const auto bit = static_cast<std::uint16_t>(1u << pin);
+        bool high = true;  // inputs are pulled up; dedicated functions read high
+        switch (chipSettings_.designation[static_cast<std::size_t>(pin)]) {
+            case ChipSettings::ChipSelect:
+                high = ((selecting ? spiSettings_.activeCs : spiSettings_.idleCs) & bit) != 0;
+                break;
+            case ChipSettings::Gpio:
+                if ((gpioDirection_ & bit) == 0) {
+                    high = (gpioLatch_ & bit) != 0;
+                } else if (pin == Gp2) {
+                    high = port1_.KeyLine();
+                } else if (pin == Gp4) {
+                    high = port2_.KeyLine();
+                }
+                break;
+            default:
+                break;
+        }
+        if (high) {
+            levels |= bit;
+        }
+    }
+    return levels;
+}
+
+void SimulatedBridge::PowerUp() {
+    chipSettings_ = memory_.chipSettings;
+    spiSettings_ = memory_.spiSettings;
+    gpioLatch_ = chipSettings_.defaultOutput;
+    gpioDirection_ = chipSettings_.defaultDirection;
+    engine_ = SpiEngine{};
+    chipTakesPart_ = {};
+    selectedLines_ = 0;
+    enumeratedKeys_ = memory_.keys;
+    port1_.PowerUp();
+    port2_.PowerUp();
+}
+
+void SimulatedBridge::PlugIn() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pluggedIn_) {
+        return;
+    }
+    pluggedIn_ = true;
+    ++generation_;
+    PowerUp();
+    ++changes_;
+}
+
+void SimulatedBridge::Unplug() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!pluggedIn_) {
+        return;
+    }
+    pluggedIn_ = false;
+    engine_ = SpiEngine{};
+    chipTakesPart_ = {};
+    selectedLines_ = 0;
+    port1_.PowerUp();  // the board is bus-powered: the chips lose what they showed
+    port2_.PowerUp();
+    ++changes_;
+}
+
+bool SimulatedBridge::PluggedIn() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pluggedIn_;
+}
+
+bool SimulatedBridge::Alive(std::uint64_t generation) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pluggedIn_ && generation == generation_;
+}
+
+bool SimulatedBridge::Enumerates(std::uint16_t vendorId, std::uint16_t productId) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pluggedIn_ && enumeratedKeys_.vendorId == vendorId &&
+           enumeratedKeys_.productId == productId;
+}
+
+std::uint64_t SimulatedBridge::Generation() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return generation_;
+}
+
+void SimulatedBridge::PassTime(std::int64_t us) {
+    if (us <= 0) {
+        return;
+    }
+    bool sleep = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        counters_.frameUs += us;
+        sleep = PacesInRealTimeLocked();
+        if (!sleep) {
+            accountedUs_ += us;
+        }
+    }
+    if (sleep) {
+        platform::CurrentClock().SleepUs(us);
+    }
+}
+
+void SimulatedBridge::SetRealTime(bool realTime) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    realTime_ = realTime;
+}
+
+bool SimulatedBridge::PacesInRealTime() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return PacesInRealTimeLocked();
+}
+
+bool SimulatedBridge::PacesInRealTimeLocked() const {
+    return realTime_ && dynamic_cast<platform::VirtualClock*>(&platform::CurrentClock()) == nullptr;
+}
+
+std::int64_t SimulatedBridge::NowUs() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return NowLocked();
+}
+
+std::int64_t SimulatedBridge::NowLocked() const {
+    return platform::CurrentClock().NowUs() + accountedUs_;
+}
+
+ChipSnapshot SimulatedBridge::Snapshot(int port) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Chip(port).Snapshot(NowLocked());
+}
+
+void SimulatedBridge::SetKey(int port, int key, bool pressed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Chip(port).SetKey(key, pressed);
+}
+
+void SimulatedBridge::SetChipModel(int port, int model) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Chip(port).SetModel(model);
+}
+
+std::uint64_t SimulatedBridge::Changes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return changes_ + port1_.Changes() + port2_.Changes();
+}
+
+BridgeCounters SimulatedBridge::Counters() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return counters_;
+}
+
+void SimulatedBridge::ResetCounters() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    counters_ = BridgeCounters{};
+}
+
+SpiSettings SimulatedBridge::CurrentSpiSettings() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return spiSettings_;
+}
+
+ChipSettings SimulatedBridge::CurrentChipSettings() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return chipSettings_;
+}
+
+UsbKeyParameters SimulatedBridge::StoredUsbKeyParameters() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return memory_.keys;
+}
+
+std::uint16_t SimulatedBridge::PinLevels() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return LevelsLocked(engine_.Selecting());
+}
+
+bool SimulatedBridge::TransferUnderWay() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return engine_.Active();
+}
+
+void SimulatedBridge::SetTransferHook(TransferHook hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook_ = std::move(hook);
+}
+
+}  // namespace virtualboard

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "virtualboard/BridgeSettings.h"
+#include "virtualboard/NonVolatileMemory.h"
+#include "virtualboard/SimulatedChip.h"
+#include "virtualboard/SpiEngine.h"
+
+namespace virtualboard {
+
+// Counts for performance work: what the host asked of the bridge and what the wire carried.
+struct BridgeCounters {
+    std::uint64_t exchanges = 0;                  // reports answered
+    std::uint64_t busyAnswers = 0;                // of them answered 0xF8
+    std::uint64_t transfers = 0;                  // SPI transactions completed on the wire
+    std::uint64_t bytes = 0;                      // SPI bytes clocked
+    std::array<std::uint64_t, 256> perCommand{};  // reports answered, by command code
+    std::int64_t frameUs = 0;     // USB frame time of the exchanges and read timeouts
+    std::int64_t clockingUs = 0;  // wire time of the SPI bytes
+    std::uint64_t nonVolatileWrites = 0;
+};
+
+// A simulated MCP2210 on the interface board: it answers the bridge's 64-byte HID commands
+// and drives two chips, port 1 on chip select GP0 and port 2 on GP1, whose key lines come in
+// on GP2 (port 1) and GP4 (port 2). Chip selects are active low. A chip without a
+// chip-select input takes every transaction that selects either port; when two chips answer
+// at once the data line is wired-AND (a 0 from either wins), and with no chip answering it
+// reads 0xFF.
+//
+// Thread-safe: one mutex guards the bridge and its chips, so the thread that holds the bus
+// lock and the user-interface thread (window, key presses) use it at once. The chips are
+// owned by the caller and reached only through the bridge while it lives.
+//
+// Time: the bridge's own time is the program clock plus the time accounted without
+// sleeping (see PassTime); it decides when the engine has clocked out its bytes.
+class SimulatedBridge {
+  public:
+    using TransferHook = std::function<void(const TransferRecord&)>;
+
+    SimulatedBridge(SimulatedChip& port1, SimulatedChip& port2, bool pluggedIn = true);
+    SimulatedBridge(const SimulatedBridge&) = delete;
+    SimulatedBridge& operator=(const SimulatedBridge&) = delete;
+
+    // --- USB side ---
+    // Answers one request of a device opened in plug-in `generation`. False (and nothing
+    // answered) when that device is gone: the bridge was unplugged since.
+    bool Answer(const Report& request, Report& response, std::uint64_t generation);
+    bool Alive(std::uint64_t generation) const;
+    // Attached with these ids (the ids in non-volatile memory at the last plug-in)?
+    bool Enumerates(std::uint16_t vendorId, std::uint16_t productId) const;
+    std::uint64_t Generation() const;
+
+    // Power: unplugging drops every open device and powers the chips down; plugging in
+    // starts the bridge from its non-volatile settings.
+    void PlugIn();
+    void Unplug();
+    bool PluggedIn() const;
+
+    // --- wire timing ---
+    // Lets `us` of bridge time pass: by sleeping on the program clock in real-time mode, by
+    // accounting it otherwise. Real time needs SetRealTime(true) (the default) and a clock
+    // other than a VirtualClock: on a virtual clock a sleeping holder of the bus lock would
+    // stop time for every thread waiting for that lock. Called without any lock held.
+    void PassTime(std::int64_t us);
+    void SetRealTime(bool realTime);
+    bool PacesInRealTime() const;
+    std::int64_t NowUs() const;
+
+    // --- chips (any thread) ---
+    ChipSnapshot Snapshot(int port) const;  // port 1 or 2, at the bridge's present time
+    void SetKey(int port, int key, bool pressed);
+    void SetChipModel(int port, int model);
+    // Grows whenever a chip or the plug state changes.
+    std::uint64_t Changes() const;
+
+    // --- inspection ---
+    BridgeCounters Counters() const;
+    void ResetCounters();
+    SpiSettings CurrentSpiSettings() const;
+    ChipSettings CurrentChipSettings() const;
+    UsbKeyParameters StoredUsbKeyParameters() const;
+    std::uint16_t PinLevels() const;
+    bool TransferUnderWay() const;
+    // Called after each completed SPI transaction, on the thread that made it, with no
+    // lock held.
+    void SetTransferHook(TransferHook hook);
+
+  private:
+    class Wire;
+    friend class Wire;
+
+    // With mutex_ held:
+    void PowerUp();
+    std::uint16_t LevelsLocked(bool selecting) const;
+    std::int64_t NowLocked() const;
+    bool PacesInRealTimeLocked() const;
+    SimulatedChip& Chip(int port) const;
+    // Fills the response; true when an SPI transaction ended, told in `completed`.
+    bool Dispatch(const Report& request, Report& response, TransferRecord& completed);
+    void AnswerStatus(Report& response) const;
+    bool AnswerTransfer(const Report& request, Report& response, TransferRecord& completed);
+    void SetPins(const Report& request, std::uint16_t& pins);
+
+    mutable std::mutex mutex_;
+    SimulatedChip& port1_;
+    SimulatedChip& port2_;
+    bool pluggedIn_ = false;
+    std::uint64_t generation_ = 0;
+    std::uint64_t changes_ = 0;
+    bool realTime_ = true;
+    std::int64_t accountedUs_ = 0;
+
+    ChipSettings chipSettings_;
+    SpiSettings spiSettings_;
+    std::uint16_t gpioLatch_ = PinMask;
+    std::uint16_t gpioDirection_ = PinMask;
+    SpiEngine engine_;
+    std::uint32_t selectedLines_ = 0;      // chip-select lines low in this transaction
+    std::array<bool, 2> chipTakesPart_{};  // ports 1 and 2
+
+    NonVolatileMemory memory_;
+    UsbKeyParameters enumeratedKeys_;
+
+    BridgeCounters counters_;
+    TransferHook hook_;
+};
+
+}  // namespace virtualboard

@@ -1,0 +1,75 @@
+#include "virtualboard/SpiEngine.h"
+
+#include <algorithm>
+
+namespace virtualboard {
+
+SpiEngine::Answer SpiEngine::Packet(const std::uint8_t* data, int count,
+                                    const SpiSettings& settings, std::int64_t nowUs,
+                                    SpiWire& wire) {
+    Answer answer;
+    if (active_ && nowUs < busyUntilUs_) {
+        answer.status = 0xF8;
+        answer.engineStatus = Receiving;
+        return answer;
+    }
+    const bool starting = !active_;
+    if (starting) {
+        if (count == 0) {
+            return answer;  // nothing under way and nothing to send
+        }
+        active_ = true;
+        total_ = settings.bytesPerTransaction;
+        sent_ = 0;
+        unreturned_.clear();
+        record_ = TransferRecord{};
+        record_.chipSelects = wire.Select();
+    }
+    answer.received.swap(unreturned_);
+    // Bytes beyond the transaction's length have no place on the wire and are dropped.
+    const int taken = std::min(count, total_ - sent_);
+    const bool ending = sent_ + taken == total_;
+    answer.taken = taken;
+    answer.clockingUs = taken > 0 ? settings.ClockingUs(taken, starting, ending) : 0;
+    busyUntilUs_ = nowUs + answer.clockingUs;
+    answer.completed = ClockOut(data, taken, wire);
+
+    if (starting) {
+        answer.engineStatus = Started;
+    } else if (sent_ == total_ && unreturned_.empty()) {
+        answer.engineStatus = Finished;
+        active_ = false;
+    } else {
+        answer.engineStatus = Receiving;
+    }
+    return answer;
+}
+
+std::optional<TransferRecord> SpiEngine::ClockOut(const std::uint8_t* data, int count,
+                                                  SpiWire& wire) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t in = wire.Clock(data[i]);
+        unreturned_.push_back(in);
+        record_.tx.push_back(data[i]);
+        record_.rx.push_back(in);
+    }
+    sent_ += count;
+    if (count == 0 || sent_ < total_) {
+        return std::nullopt;
+    }
+    wire.Release();
+    return std::move(record_);
+}
+
+void SpiEngine::Cancel(SpiWire& wire) {
+    if (Selecting()) {
+        wire.Release();
+    }
+    active_ = false;
+    total_ = 0;
+    sent_ = 0;
+    unreturned_.clear();
+    busyUntilUs_ = 0;
+}
+
+}  // namespace virtualboard

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+#include "bus/SpiLog.h"
+#include "virtualboard/FaultPlan.h"
+#include "virtualboard/SimulatedBridge.h"
+#include "virtualboard/SimulatedChip.h"
+#include "virtualboard/VirtualHidBus.h"
+
+namespace virtualboard {
+
+// The whole virtual interface board: a simulated MCP2210 with a chip on each port, reached
+// through its own USB bus (HidBus()), the faults a user can cause, and a log of every SPI
+// transaction as the wire saw it. The program builds the MCP2210 driver over HidBus(), so
+// the virtual board runs the same driver code as a real one.
+//
+// Every member function is thread-safe. The board outlives the driver built over its bus.
+class VirtualBoard {
+  public:
+    explicit VirtualBoard(bool pluggedIn = true);
+    VirtualBoard(const VirtualBoard&) = delete;
+    VirtualBoard& operator=(const VirtualBoard&) = delete;
+
+    mcp2210::HidBus& HidBus() { return bus_; }
+    SimulatedBridge& Bridge() { return bridge_; }
+    FaultPlan& Faults() { return faults_; }
+    SpiLog& WireLog() { return log_; }
+
+    // Plug state: unplugging kills every open device; after plugging in again the bridge
+    // must be opened anew.
+    void PlugIn() { bridge_.PlugIn(); }
+    void Unplug() { bridge_.Unplug(); }
+    bool PluggedIn() const { return bridge_.PluggedIn(); }
+
+    // Faults (see FaultPlan).
+    void FailNext(Fault fault) { faults_.FailNext(fault); }
+    void FailWithProbability(Fault fault, double p, std::uint32_t seed) {
+        faults_.FailWithProbability(fault, p, seed);
+    }
+    void SetOpenRefused(bool refused) { faults_.SetOpenRefused(refused); }
+
+    // Wire timing (see SimulatedBridge::PassTime).
+    void SetRealTime(bool realTime) { bridge_.SetRealTime(realTime); }
+
+    // The chips, port 1 or 2.
+    void SetChipModel(int port, int model) { bridge_.SetChipModel(port, model); }
+    void SetKey(int port, int key, bool pressed) { bridge_.SetKey(port, key, pressed); }
+    ChipSnapshot Snapshot(int port) const { return bridge_.Snapshot(port); }
+    // Grows with every change of a chip, the plug state or the wire log.
+    std::uint64_t Changes() const { return bridge_.Changes() + log_.Changes(); }
+
+  private:
+    SpiLog log_;
+    SimulatedChip chip1_;
+    SimulatedChip chip2_;
+    SimulatedBridge bridge_;
+    FaultPlan faults_;
+    VirtualHidBus bus_;
+};
+
+}  // namespace virtualboard

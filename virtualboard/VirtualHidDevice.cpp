@@ -1,0 +1,49 @@
+#include "virtualboard/VirtualHidDevice.h"
+
+#include <algorithm>
+
+#include "virtualboard/FaultPlan.h"
+#include "virtualboard/SimulatedBridge.h"
+
+namespace virtualboard {
+
+VirtualHidDevice::VirtualHidDevice(SimulatedBridge& bridge, FaultPlan& faults,
+                                   std::uint64_t generation)
+    : bridge_(bridge), faults_(faults), generation_(generation) {}
+
+int VirtualHidDevice::WriteReport(const std::uint8_t* report) {
+    if (!bridge_.Alive(generation_)) {
+        return -1;
+    }
+    Report request{};
+    std::copy_n(report, ReportBytes, request.begin());
+    if (!faults_.TakeFailure(request[0])) {
+        Report response{};
+        if (!bridge_.Answer(request, response, generation_)) {
+            return -1;  // unplugged in between
+        }
+        responses_.push_back(response);
+    }
+    bridge_.PassTime(FrameUs);
+    return ReportBytes;
+}
+
+int VirtualHidDevice::ReadReport(std::uint8_t* report, int timeoutMs) {
+    if (!bridge_.Alive(generation_)) {
+        return -1;
+    }
+    if (responses_.empty()) {
+        // Nothing else can answer: the bridge speaks only when spoken to.
+        bridge_.PassTime(static_cast<std::int64_t>(std::max(timeoutMs, 0)) * 1000);
+        return bridge_.Alive(generation_) ? 0 : -1;
+    }
+    std::copy(responses_.front().begin(), responses_.front().end(), report);
+    responses_.pop_front();
+    return ReportBytes;
+}
+
+bool VirtualHidDevice::StillAttached() {
+    return bridge_.Alive(generation_);
+}
+
+}  // namespace virtualboard

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "mcp2210/HidDevice.h"
+#include "virtualboard/BridgeSettings.h"
+
+namespace virtualboard {
+
+class SimulatedBridge;
+class FaultPlan;
+
+// An opened virtual bridge: writing a report hands the request to the simulated bridge,
+// reading takes its response. It dies when the board is unplugged (reads and writes return
+// -1, StillAttached is false) and stays dead after the board is plugged in again.
+//
+// Timing: every write costs one 1 ms USB frame, and a read with nothing to take costs its
+// timeout, both as bridge time (SimulatedBridge::PassTime: slept in real time, accounted on
+// a virtual clock). Like a hidapi handle it is used by one thread at a time; the bridge and
+// the fault plan outlive it.
+class VirtualHidDevice final : public mcp2210::HidDevice {
+  public:
+    static constexpr std::int64_t FrameUs = 1000;
+
+    VirtualHidDevice(SimulatedBridge& bridge, FaultPlan& faults, std::uint64_t generation);
+
+    int WriteReport(const std::uint8_t* report) override;
+    int ReadReport(std::uint8_t* report, int timeoutMs) override;
+    bool StillAttached() override;
+
+  private:
+    SimulatedBridge& bridge_;
+    FaultPlan& faults_;
+    const std::uint64_t generation_;
+    std::deque<Report> responses_;
+};
+
+}  // namespace virtualboard
