@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 
 #include "bus/Unit1.h"
+#include "demos/TRandomSource.h"
 #include "platform/TCriticalSection.h"
 #include "platform/TThread.h"
 
@@ -27,8 +29,12 @@ class TTests final : public TThread {
   private:
     using Demo = void (TTests::*)();
 
+    // Flushes what is queued, then waits in 10 ms steps; ends early on a stop or a lost
+    // connection.
     void PauseMs(std::uint32_t ms);
     void SeedRandom();
+    // The next number of this runner's generator, 0 to 32767.
+    int Rand();
 
     // Number display routines: they only queue; the caller flushes.
     void DisplayDec(std::uint32_t value, std::uint8_t position, std::uint8_t width);
@@ -44,6 +50,17 @@ class TTests final : public TThread {
     void DemoSegmentBlink();
     void DemoDateTime();
 
+    // Shared helpers of the demonstrations.
+    void RunCount(std::uint32_t bound, bool hexadecimal, std::uint8_t widthByte);
+    void WriteStep(std::uint8_t address, std::uint8_t data);
+    bool WriteAndSleep(std::uint8_t address, std::uint8_t data, unsigned ms);
+    bool SegmentStep(int position, int segment, bool dark, unsigned ms, bool testStop);
+    bool DrawOutline(bool dark);
+    void DigitBlinkCleanUp();
+    void SegmentBlinkCleanUp();
+    void BuildDateTime(std::time_t t);
+    void QueueDateTime(int lastIndex);
+
     TCriticalSection* Lock;
     TSpiChannel* Channel;
     std::int32_t ChipSelect;
@@ -52,4 +69,9 @@ class TTests final : public TThread {
     std::int32_t DisplayWidth;
     std::array<std::uint8_t, 33> SegBuf{};
     std::array<Demo, 9> Demos{};
+    // Only the runner's own thread draws from it, so two runners never disturb each other.
+    TRandomSource Random;
+
+    // Test access to the display routines and the segment buffer (tests/demos).
+    friend class TTestsProbe;
 };

@@ -1,0 +1,60 @@
+#include "demos/tests.h"
+
+namespace {
+// base to the power exponent, as the low 32 bits of the exact 64-bit product (unsigned
+// arithmetic keeps exactly those bits). A negative exponent gives the integer part of a
+// fraction below 1: 0, so nothing is counted.
+std::uint32_t CountBound(std::uint64_t base, std::int32_t exponent) {
+    if (exponent < 0) {
+        return 0;
+    }
+    std::uint64_t power = 1;
+    for (std::int32_t i = 0; i < exponent; ++i) {
+        power *= base;
+    }
+    return static_cast<std::uint32_t>(power);
+}
+
+std::uint8_t LowByte(std::int32_t value) {
+    return static_cast<std::uint8_t>(value & 0xff);
+}
+}  // namespace
+
+void TTests::DemoDecCount() {
+    RunCount(CountBound(10, DisplayWidth), false, LowByte(DisplayWidth));
+}
+
+void TTests::DemoDecCountZeros() {
+    RunCount(CountBound(10, DisplayWidth), false, LowByte(DisplayWidth) | 0x80);
+}
+
+void TTests::DemoHexCount() {
+    RunCount(CountBound(16, DisplayWidth), true, LowByte(DisplayWidth));
+}
+
+void TTests::RunCount(std::uint32_t bound, bool hexadecimal, std::uint8_t widthByte) {
+    const std::uint8_t position = LowByte(LowestDigit);
+    for (;;) {
+        if (StopRequested()) {
+            return;
+        }
+        for (std::uint32_t i = 0; i < bound; ++i) {
+            if (StopRequested()) {
+                return;
+            }
+            Lock->Acquire();
+            if (hexadecimal) {
+                DisplayHex(static_cast<std::uint16_t>(i & 0xffff), position, widthByte);
+            } else {
+                DisplayDec(i, position, widthByte);
+            }
+            Channel->Flush();
+            Lock->Release();
+            Sleep(10);
+        }
+        Lock->Acquire();
+        Channel->Flush();
+        Lock->Release();
+        PauseMs(1000);
+    }
+}

@@ -1,0 +1,57 @@
+#include "demos/tests.h"
+
+#include "platform/Clock.h"
+
+TTests::TTests(bool createSuspended, TCriticalSection* lock, TSpiChannel* channel,
+               std::int32_t chipSelect, std::int32_t demoIndex, std::int32_t lowestDigit,
+               std::int32_t displayWidth)
+    : TThread(createSuspended),
+      Lock(lock),
+      Channel(channel),
+      ChipSelect(chipSelect),
+      DemoIndex(demoIndex),
+      LowestDigit(lowestDigit),
+      DisplayWidth(displayWidth),
+      Demos{&TTests::DemoDecCount,   &TTests::DemoDecCountZeros,  &TTests::DemoHexCount,
+            &TTests::DemoGroupWrite, &TTests::DemoSegmentAddress, &TTests::DemoExtendedDigits,
+            &TTests::DemoDigitBlink, &TTests::DemoSegmentBlink,   &TTests::DemoDateTime} {
+    SetFreeOnTerminate(true);
+    AfterConstruction();  // last: the thread must not run before every field is set
+}
+
+TTests::~TTests() {
+    // A runner normally frees itself when its demonstration returns; this covers one that is
+    // destroyed from outside while it runs.
+    TerminateAndWait();
+}
+
+void TTests::Execute() {
+    (this->*Demos[DemoIndex])();
+}
+
+bool TTests::StopRequested() {
+    // The stop request first: once it is set the connection flag is not looked at.
+    return Terminated() || !Channel->ConnectedFlag().load();
+}
+
+void TTests::PauseMs(std::uint32_t ms) {
+    std::uint32_t ticks = ms / 10;
+    Lock->Acquire();
+    Channel->Flush();
+    Lock->Release();
+    for (;;) {
+        if (Terminated() || ticks == 0 || !Channel->ConnectedFlag().load()) {
+            return;
+        }
+        --ticks;
+        Sleep(10);
+    }
+}
+
+void TTests::SeedRandom() {
+    Random.Seed(static_cast<std::uint32_t>(platform::CurrentClock().WallTime()));
+}
+
+int TTests::Rand() {
+    return Random.Next();
+}
