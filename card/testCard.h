@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QGroupBox>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "bus/Unit1.h"
+#include "platform/TCriticalSection.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TImage;
+class TSpinEdit;
+class TTests;
+
+// The panel of one port: its connector picture, the chip model, a demonstration with its two
+// settings and Start and Stop, a one-register write, and sixteen buttons showing the key word
+// the chip returns with every command.
+//
+// Everything here runs on the user-interface thread. The card borrows the bus lock and the
+// channel (Bind) and starts demonstration runners that free themselves; it keeps the runners
+// it started that still run, so Stop never reaches one that has gone and the window can end
+// them all before the lock and the channel go (StopRunners).
+class TTestCard : public QGroupBox {
+    Q_OBJECT
+  public:
+    static constexpr int CardWidth = 280;
+    static constexpr int CardHeight = 650;
+
+    explicit TTestCard(QWidget* owner);
+    // Leaves running demonstrations alone (the window stops them first), but makes sure their
+    // end no longer reaches this card.
+    ~TTestCard() override;
+
+    // Fills the register, model and demonstration lists and sets the spin edits for the first
+    // model. Called once, when the main window is created.
+    void FillLists();
+    // Borrows the bus lock and the channel and sets the port's chip select (1 or 2).
+    void Bind(TCriticalSection* lock, TSpiChannel* channel, std::int32_t chipSelect);
+    // Shows a key word: button i is down while bit (i + 8) mod 16 is 0. A word equal to the
+    // one shown changes nothing, so keys toggled by hand stay until a different word arrives.
+    void ShowKeys(std::uint16_t keys);
+
+    // Handlers of the card's controls; the lists' handlers run when the user picks an entry.
+    void ModelChange();
+    void DemoChange();
+    void StartClick();
+    void StopClick();
+    void BinaryClick();
+    void DecimalClick();
+    void HexClick();
+    void SendClick();
+    // Writes one register of the port's chip, holding the bus lock only for the transfer,
+    // then shows the key word the chip returned.
+    void WriteRegister(std::uint8_t address, std::uint8_t data);
+
+    // Asks every runner of this card that still runs to stop and waits (running hand-overs)
+    // until all have ended or `timeout` has passed. True when none runs any more.
+    bool StopRunners(std::chrono::milliseconds timeout);
+    // Runners started by this card that have not ended yet.
+    std::size_t LiveRunnerCount() const { return liveRunners_.size(); }
+
+    QLabel* ModelLabel = nullptr;
+    QLabel* DemoLabel = nullptr;
+    QLabel* RegisterLabel = nullptr;
+    QLabel* DataLabel = nullptr;
+    QLabel* NoChipSelectWarning = nullptr;
+    QLabel* LowestDigitLabel = nullptr;
+    QLabel* WidthLabel = nullptr;
+    TSpinEdit* LowestDigitEdit = nullptr;
+    TSpinEdit* WidthEdit = nullptr;
+    std::int32_t DataValue = 0;
+    std::int32_t ChipSelect = 0;
+    std::uint16_t LastKeys = 0xFFFF;
+    TCriticalSection* Lock = nullptr;
+    TSpiChannel* Channel = nullptr;
+    TTests* Runner = nullptr;  // the runner last started, while it runs; not owned
+    TImage* PortPicture = nullptr;
+    QComboBox* ModelCombo = nullptr;
+    QComboBox* DemoCombo = nullptr;
+    QComboBox* RegisterCombo = nullptr;
+    QLineEdit* DataEdit = nullptr;
+    QRadioButton* BinaryRadio = nullptr;
+    QRadioButton* DecimalRadio = nullptr;
+    QRadioButton* HexRadio = nullptr;
+    QPushButton* StartButton = nullptr;
+    QPushButton* StopButton = nullptr;
+    QPushButton* SendButton = nullptr;
+    QGroupBox* CommandBox = nullptr;
+    std::array<QToolButton*, 16> KeyButtons{};
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
+  private:
+    // Construction, in creation order (testCardLayout.cpp).
+    void CreateCommandBox();
+    void CreateLabels();
+    void CreateSpinEdits();
+    void CreateCommandControls();
+    void CreateButtons();
+    void CreateFormatRadios();
+    void CreateEntryControls();
+    void CreateLists();
+    void CreateKeyButtons();
+    void CreatePicture();
+    // Labels size themselves to their text, also after the font changes.
+    void FitLabels();
+
+    // Digit count of the selected model (0 while the model list is empty).
+    int SelectedDigits() const;
+    void ShowLowestDigit(bool shown);
+    void ShowWidth(bool shown);
+    void SetCaption(QLabel* label, const char* text);
+    // OnTerminate of a runner, on the user-interface thread just before it frees itself.
+    void RunnerEnded(TTests* runner);
+    bool IsLive(const TTests* runner) const;
+    bool IsBound() const { return Lock != nullptr && Channel != nullptr; }
+
+    std::vector<TTests*> liveRunners_;
+};

@@ -1,0 +1,66 @@
+// A test card's register write: the format buttons, reading the data text and the write.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "card/CardTexts.h"
+#include "card/DataText.h"
+#include "card/testCard.h"
+#include "chip/ChipTables.h"
+#include "platform/ShowMessage.h"
+
+namespace {
+constexpr std::int32_t MaxByte = 255;
+
+void ShowFormatError() {
+    platform::ShowMessage(QString::fromUtf8(card::FormatError));
+}
+}  // namespace
+
+// Each format button starts the text afresh with the prefix of its format.
+void TTestCard::BinaryClick() {
+    DataEdit->setText(QString::fromUtf8(card::BinaryPrefix));
+}
+
+void TTestCard::DecimalClick() {
+    DataEdit->setText(QString());
+}
+
+void TTestCard::HexClick() {
+    DataEdit->setText(QString::fromUtf8(card::HexPrefix));
+}
+
+// A text that is not a byte is shown the format error and sends nothing; the text stays for
+// the user to correct.
+void TTestCard::SendClick() {
+    const QString text = DataEdit->text();
+    const std::optional<std::int32_t> value =
+        BinaryRadio->isChecked() ? card::ReadBinaryText(text) : card::ReadNumberText(text);
+    if (!value) {
+        ShowFormatError();
+        return;
+    }
+    DataValue = *value;
+    if (DataValue < 0 || DataValue > MaxByte) {
+        ShowFormatError();
+        return;
+    }
+    const int entry = RegisterCombo->currentIndex();
+    if (entry < 0) {
+        return;  // the register list is not filled yet: no register to write
+    }
+    WriteRegister(chip::RegisterAddress(entry), static_cast<std::uint8_t>(DataValue));
+}
+
+void TTestCard::WriteRegister(std::uint8_t address, std::uint8_t data) {
+    if (!IsBound()) {
+        return;  // not connected yet: there is no bus to write on
+    }
+    std::uint16_t reply = 0;
+    {
+        // Only the transfer holds the lock; the key display waits for nobody.
+        TCriticalSection::Guard hold(*Lock);
+        reply = Channel->WriteRead(address, data, ChipSelect);
+    }
+    ShowKeys(reply);
+}
