@@ -114,6 +114,8 @@ void TPeriodicCheck::ShowConnected() {
     Window.SetTrackBarPosition(ConnectPosition);
     Window.SetCardButtonsEnabled(1, true);
     Window.SetCardButtonsEnabled(2, true);
+    // The bridge opened, so no earlier reason why it could not be opened applies any more.
+    Window.SetStatusTooltip("");
 }
 
 void TPeriodicCheck::ShowDisconnected() {

@@ -51,3 +51,15 @@ void InstallQtHandOverWaker() {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+void ShowError(const QString& text) {
+    if (Capture()) {
+        Capture()(text);
+        return;
+    }
+    QMessageBox::critical(nullptr, QApplication::applicationName(), text);
+}
+
+}  // namespace platform

@@ -26,6 +26,9 @@ class ScopedMessageCapture {
 // Shows an error box for an exception that reached the process entry.
 void ShowException(const QString& message);
 
+// Shows the platform's error dialog with `text` (captured like ShowMessage).
+void ShowError(const QString& text);
+
 // Makes the main thread's event loop run the hand-overs of worker threads (MainThread.h).
 void InstallQtHandOverWaker();
 

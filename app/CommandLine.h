@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The program's options, read before anything else starts:
+//   --virtual-board   use the simulated interface board instead of a real one
+//   --spi-log FILE    also append every SPI transfer to FILE (or --spi-log=FILE)
+//   --version, --help
+// Without options the program uses a real board over USB.
+struct CommandLine {
+    static constexpr int UsageError = 2;
+
+    bool virtualBoard = false;
+    std::string spiLogFile;  // empty: no log file
+
+    // Set when the program is to end at once with `exitCode` (help, version, bad usage).
+    bool exitNow = false;
+    int exitCode = 0;
+    std::string out;  // for the standard output
+    std::string err;  // for the standard error
+
+    // `args` are the arguments after the program's name.
+    static CommandLine Parse(const std::vector<std::string>& args);
+    static std::string Usage();
+    static std::string Version();
+};

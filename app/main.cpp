@@ -1,0 +1,65 @@
+// The program's entry: reads the options, chooses the bridge, builds the main window and
+// runs the message loop. The bridge outlives the window, whose close ends every thread.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/BridgeStack.h"
+#include "app/CommandLine.h"
+#include "app/OpenFailureReport.h"
+#include "app/SlateClassico.h"
+#include "app/main_form.h"
+#include "platform/ShowMessage.h"
+
+namespace {
+
+constexpr const char* ApplicationTitle = "VT441x USB-SPI Controller";
+
+void Run(QApplication& app, const CommandLine& options) {
+    platform::InstallQtHandOverWaker();
+    QApplication::setApplicationName(ApplicationTitle);
+    slate::TrySetStyle(app);  // on failure it has said so; the default look stays
+
+    std::string warnings;
+    BridgeStack bridges(options, warnings);
+    std::cerr << warnings;
+    bridges.Driver().SetOpenFailureObserver(
+        [](const std::string& reason) { ReportOpenFailure(reason); });
+
+    TForm1 window(nullptr, bridges.Library());
+    window.FormCreate();
+    window.show();
+    bridges.ShowBoardWindowBeside(window);
+    app.exec();
+
+    window.FormClose();
+    if (window.ThreadsRemain()) {
+        // A demonstration did not end: leave without destroying what it still uses.
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine options = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.exitNow) {
+        std::cout << options.out;
+        std::cerr << options.err;
+        return options.exitCode;
+    }
+    QApplication app(argc, argv);
+    try {
+        Run(app, options);
+    } catch (const std::exception& e) {
+        platform::ShowException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        platform::ShowException(QString());
+    }
+    return 0;
+}

@@ -1,0 +1,251 @@
+#include "app/main_form.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <algorithm>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int ScaleLeft = 48;
+
+struct ScaleMark {
+    QLabel* TForm1::*field;
+    int top;
+    const char* text;
+    bool red;
+};
+
+// The rates beside the track bar; those above 64 kbit/s are red.
+constexpr ScaleMark ScaleMarks[] = {
+    {&TForm1::Label_24, 461, "24", false},  {&TForm1::Label_128, 141, "128", true},
+    {&TForm1::Label_64, 340, "64", false},  {&TForm1::Label_32, 437, "32", false},
+    {&TForm1::Label_40, 413, "40", false},  {&TForm1::Label_48, 387, "48", false},
+    {&TForm1::Label_56, 363, "56", false},  {&TForm1::Label_120, 166, "120", true},
+    {&TForm1::Label_112, 190, "112", true}, {&TForm1::Label_104, 214, "104", true},
+    {&TForm1::Label_96, 239, "96", true},   {&TForm1::Label_88, 263, "88", true},
+    {&TForm1::Label_80, 288, "80", true},   {&TForm1::Label_72, 314, "72", true},
+};
+
+// Tahoma where it is installed; otherwise a family that has the Chinese glyphs of the texts.
+QFont WindowFont(int pixelSize) {
+    const QStringList families = QFontDatabase::families();
+    QString family;
+    if (families.contains("Tahoma")) {
+        family = "Tahoma";
+    } else if (families.contains("Noto Sans CJK SC")) {
+        family = "Noto Sans CJK SC";
+    } else if (const QStringList cjk = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+               !cjk.isEmpty()) {
+        family = cjk.first();
+    }
+    QFont font = family.isEmpty() ? QFont() : QFont(family);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+// Labels size themselves to their text, never smaller than the place they were given.
+void FitLabel(QLabel* label, int minWidth, int minHeight) {
+    const QSize hint = label->sizeHint();
+    label->resize(std::max(minWidth, hint.width()), std::max(minHeight, hint.height()));
+}
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* owner, BridgeLibrary& bridge) : QWidget(owner) {
+    Form1 = this;
+    try {
+        CreateControls();
+        Connected = false;
+        BusLock = new TCriticalSection;
+        Channel = new TSpiChannel(bridge, Connected);
+        // The two cards follow here (ports 1 and 2).
+        Monitor = new TPeriodicCheck(false, BusLock, Channel, *this);
+    } catch (...) {
+        ReleaseOwned();
+        Form1 = nullptr;
+        throw;
+    }
+}
+
+TForm1::~TForm1() {
+    FormClose();
+    if (!threadsRemain_) {
+        delete Channel;
+    }
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::CreateControls() {
+    setWindowTitle(Caption);
+    setFont(WindowFont(11));
+    setAutoFillBackground(true);
+    resize(ClientWidth, ClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().topLeft());
+    }
+
+    Image_grey = MakeImage(":/pictures/usb-grey.png", 8, 8, 64, 64);
+    Image_grey->SetTransparent(true);
+    Label2 = MakeLabel("24kps", 20, 487, 28, 13);
+    Image_black = MakeImage(":/pictures/usb-black.png", 8, 8, 64, 64);
+    Image_black->SetTransparent(true);
+    Image_black->hide();
+    Label1 = MakeLabel("未连接", 20, 59, 36, 13);
+    SetTextColour(Label1, Qt::red);
+    MakeScaleLabels();
+    Label3 = MakeLabel("接口速率", 20, 114, 48, 13);
+    Image_port1 = MakeImage(":/pictures/board-port1.png", 284, 300, 185, 124);
+    Image_port1->hide();
+    Image_port2 = MakeImage(":/pictures/board-port2.png", 320, 152, 105, 105);
+    Image_port2->hide();
+    MakeTrackBar();
+}
+
+QLabel* TForm1::MakeLabel(const char* text, int left, int top, int width, int height) {
+    auto* label = new QLabel(QString::fromUtf8(text), this);
+    label->move(left, top);
+    FitLabel(label, width, height);
+    return label;
+}
+
+TImage* TForm1::MakeImage(const char* resource, int left, int top, int width, int height) {
+    auto* image = new TImage(this);
+    image->setGeometry(left, top, width, height);
+    image->SetPicture(QPixmap(QString::fromUtf8(resource)));
+    image->SetProportional(true);
+    return image;
+}
+
+void TForm1::MakeScaleLabels() {
+    QFont small = font();
+    small.setPixelSize(9);
+    for (const ScaleMark& mark : ScaleMarks) {
+        const bool threeDigits = mark.text[2] != '\0';
+        QLabel* label = MakeLabel(mark.text, ScaleLeft, mark.top, threeDigits ? 15 : 10, 11);
+        label->setFont(small);
+        FitLabel(label, threeDigits ? 15 : 10, 11);
+        if (mark.red) {
+            SetTextColour(label, Qt::red);
+        }
+        this->*(mark.field) = label;
+    }
+}
+
+void TForm1::MakeTrackBar() {
+    TrackBar1 = new QSlider(Qt::Vertical, this);
+    TrackBar1->setGeometry(20, 133, 44, 348);
+    TrackBar1->setRange(24, 128);
+    // The minimum lies at the top, and the keys and the wheel move the handle the way they
+    // point.
+    TrackBar1->setInvertedAppearance(true);
+    TrackBar1->setInvertedControls(true);
+    TrackBar1->setSingleStep(32);
+    TrackBar1->setPageStep(32);
+    TrackBar1->setTickInterval(8);
+    TrackBar1->setTickPosition(QSlider::TicksRight);
+    TrackBar1->setValue(128);
+    TrackBar1->setFocusPolicy(Qt::StrongFocus);
+    // Attached after the initial position, so the label keeps its first text until a move.
+    connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
+}
+
+void TForm1::FormCreate() {
+    // The cards' lists are filled here.
+}
+
+void TForm1::TrackBar1Change() {
+    const int rate = RateBase - TrackBar1->value();
+    Label2->setText(QString::number(rate) + "kbps");
+    FitLabel(Label2, 28, 13);
+    // No bus call while not connected: each connection starts at 64 kbit/s anyway.
+    if (Connected.load() && BusLock != nullptr) {
+        TCriticalSection::Guard hold(*BusLock);
+        Channel->SetBitRate(static_cast<std::uint32_t>(rate) * 1000);
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TForm1::FormClose() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    if (Monitor != nullptr) {
+        Monitor->Terminate();
+    }
+    // Ask the demonstrations to stop now, so their ends overlap the monitor's.
+    StopRunners(std::chrono::milliseconds(0));
+    // Waits for the poll under way; an announcement it is making still runs meanwhile.
+    delete Monitor;
+    Monitor = nullptr;
+    threadsRemain_ = !StopRunners(RunnerStopTimeout);
+    if (!threadsRemain_) {
+        delete BusLock;
+        BusLock = nullptr;
+    }
+}
+
+bool TForm1::StopRunners(std::chrono::milliseconds timeout) {
+    (void)timeout;
+    return true;
+}
+
+void TForm1::ReleaseOwned() {
+    delete Monitor;
+    Monitor = nullptr;
+    delete BusLock;
+    BusLock = nullptr;
+    delete Channel;
+    Channel = nullptr;
+}
+
+TTestCard* TForm1::CardOf(std::int32_t port) const {
+    return port == 1 ? Card1 : port == 2 ? Card2 : nullptr;
+}
+
+void TForm1::SetStatusText(std::string_view text) {
+    Label1->setText(FromUtf8(text));
+    FitLabel(Label1, 36, 13);
+}
+
+void TForm1::SetConnectedSymbolVisible(bool visible) {
+    Image_black->setVisible(visible);
+}
+
+void TForm1::SetStatusTooltip(std::string_view text) {
+    const QString tip = FromUtf8(text);
+    Label1->setToolTip(tip);
+    Image_grey->setToolTip(tip);
+    Image_black->setToolTip(tip);
+}
+
+void TForm1::BindCard(std::int32_t, TCriticalSection*, TSpiChannel*, std::int32_t) {}
+
+void TForm1::SetTrackBarPosition(int position) {
+    TrackBar1->setValue(position);
+}
+
+void TForm1::SetCardButtonsEnabled(std::int32_t, bool) {}
+
+void TForm1::ShowCardKeys(std::int32_t, std::uint16_t) {}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QLabel>
+#include <QSlider>
+#include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "bus/BridgeLibrary.h"
+#include "bus/Unit1.h"
+#include "monitor/MonitorWindow.h"
+#include "monitor/PeriodicCheck.h"
+#include "platform/TCriticalSection.h"
+#include "platform/TImage.h"
+
+class TTestCard;
+
+// The main window: the connection status, the bit-rate track bar and the test cards of the
+// two ports. It owns the one SPI channel, the bus lock and the connection monitor, and holds
+// the connection flag that every bus user consults.
+class TForm1 : public QWidget, public MonitorWindow {
+    Q_OBJECT
+  public:
+    static constexpr int ClientWidth = 668;
+    static constexpr int ClientHeight = 661;
+    static constexpr int RateBase = 152;  // kbit/s = RateBase - track bar position
+    // How long closing waits for running demonstrations to end. A demonstration step ends
+    // within its longest plain pause (one second), so this is never reached in practice.
+    static constexpr std::chrono::milliseconds RunnerStopTimeout{1500};
+
+    static constexpr const char* Caption = "Vantrel VT441x Tester V1.1";
+
+    // Makes the global Form1 refer to the window while its constructor runs; resets it when
+    // the constructor fails. The monitor starts at the end of construction.
+    TForm1(QWidget* owner, BridgeLibrary& bridge);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // Controls, in declaration order.
+    QLabel* Label1 = nullptr;
+    QSlider* TrackBar1 = nullptr;
+    QLabel* Label2 = nullptr;
+    TImage* Image_black = nullptr;
+    TImage* Image_grey = nullptr;
+    QLabel* Label_24 = nullptr;
+    QLabel* Label_128 = nullptr;
+    QLabel* Label_64 = nullptr;
+    QLabel* Label_32 = nullptr;
+    QLabel* Label_40 = nullptr;
+    QLabel* Label_48 = nullptr;
+    QLabel* Label_56 = nullptr;
+    QLabel* Label_120 = nullptr;
+    QLabel* Label_112 = nullptr;
+    QLabel* Label_104 = nullptr;
+    QLabel* Label_96 = nullptr;
+    QLabel* Label_88 = nullptr;
+    QLabel* Label_80 = nullptr;
+    QLabel* Label_72 = nullptr;
+    QLabel* Label3 = nullptr;
+    TImage* Image_port1 = nullptr;
+    TImage* Image_port2 = nullptr;
+
+    // Objects made in code.
+    TSpiChannel* Channel = nullptr;
+    TPeriodicCheck* Monitor = nullptr;
+    TCriticalSection* BusLock = nullptr;
+    TTestCard* Card1 = nullptr;
+    TTestCard* Card2 = nullptr;
+    std::atomic<bool> Connected{false};
+
+    void FormCreate();
+    void TrackBar1Change();
+    // Ends the monitor and every running demonstration, then releases the bus lock. Runs when
+    // the window closes, or from the destructor when it never did.
+    void FormClose();
+    // True when a demonstration did not end in time at close: the lock, the channel and the
+    // bridge must then stay alive until the process ends.
+    bool ThreadsRemain() const { return threadsRemain_; }
+
+    // Window as the monitor sees it (user-interface thread).
+    void SetStatusText(std::string_view text) override;
+    void SetConnectedSymbolVisible(bool visible) override;
+    void SetStatusTooltip(std::string_view text) override;
+    void BindCard(std::int32_t port, TCriticalSection* lock, TSpiChannel* channel,
+                  std::int32_t chipSelect) override;
+    void SetTrackBarPosition(int position) override;
+    void SetCardButtonsEnabled(std::int32_t port, bool enabled) override;
+    void ShowCardKeys(std::int32_t port, std::uint16_t keys) override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void CreateControls();
+    QLabel* MakeLabel(const char* text, int left, int top, int width, int height);
+    TImage* MakeImage(const char* resource, int left, int top, int width, int height);
+    void MakeScaleLabels();
+    void MakeTrackBar();
+    TTestCard* MakeCard(const char* caption, int left, const TImage* picture);
+    TTestCard* CardOf(std::int32_t port) const;
+    // Asks the runners of both cards to stop and waits for them until `deadline` in all.
+    bool StopRunners(std::chrono::milliseconds timeout);
+    void ReleaseOwned();
+
+    bool closed_ = false;
+    bool threadsRemain_ = false;
+};
+
+// The main window; null before it is built and after it is gone. Main thread only.
+extern TForm1* Form1;

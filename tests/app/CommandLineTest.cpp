@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+struct OptionRow {
+    std::vector<std::string> args;
+    bool exitNow;
+    int exitCode;
+    bool virtualBoard;
+    std::string spiLogFile;
+    const char* outStarts;  // start of the standard output, or "" for none
+    bool usageOnErr;
+};
+
+const OptionRow kRows[] = {
+    {{}, false, 0, false, "", "", false},
+    {{"--help"}, true, 0, false, "", "Usage: vt441x-tester", false},
+    {{"--virtual-board", "--help"}, true, 0, false, "", "Usage: vt441x-tester", false},
+    {{"--version"}, true, 0, false, "", "vt441x-tester 1.1.0\n", false},
+    {{"--virtual-board"}, false, 0, true, "", "", false},
+    {{"--spi-log", "spi.txt"}, false, 0, false, "spi.txt", "", false},
+    {{"--spi-log=spi.txt", "--virtual-board"}, false, 0, true, "spi.txt", "", false},
+    {{"--bogus"}, true, 2, false, "", "", true},
+    {{"-v"}, true, 2, false, "", "", true},
+    {{"board"}, true, 2, false, "", "", true},
+    {{"--spi-log"}, true, 2, false, "", "", true},
+    {{"--spi-log="}, true, 2, false, "", "", true},
+    {{"--spi-log", ""}, true, 2, false, "", "", true},
+    {{"--spi-log", "--virtual-board"}, true, 2, false, "", "", true},
+};
+
+TEST(CommandLine, OptionTable) {
+    for (const OptionRow& row : kRows) {
+        std::string joined;
+        for (const auto& a : row.args) {
+            joined += "[" + a + "]";
+        }
+        SCOPED_TRACE(joined);
+        const CommandLine line = CommandLine::Parse(row.args);
+        EXPECT_EQ(line.exitNow, row.exitNow);
+        EXPECT_EQ(line.exitCode, row.exitCode);
+        if (!row.exitNow) {
+            EXPECT_EQ(line.virtualBoard, row.virtualBoard);
+            EXPECT_EQ(line.spiLogFile, row.spiLogFile);
+        }
+        EXPECT_EQ(line.out.rfind(row.outStarts, 0), 0u) << line.out;
+        if (std::string(row.outStarts).empty()) {
+            EXPECT_TRUE(line.out.empty());
+        }
+        // Bad usage: the problem and then the usage, on the standard error only.
+        EXPECT_EQ(line.err.find("Usage: vt441x-tester") != std::string::npos, row.usageOnErr);
+    }
+}
+
+TEST(CommandLine, HelpNamesEveryOption) {
+    const std::string usage = CommandLine::Usage();
+    for (const char* option : {"--virtual-board", "--spi-log FILE", "--version", "--help"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// The main window offscreen: its controls, the bit-rate track bar, the two status states and
+// closing while the monitor is announcing a connection.
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "app/OpenFailureReport.h"
+#include "platform/MainThread.h"
+#include "platform/ShowMessage.h"
+#include "tests/app/WindowFixture.h"
+
+using Call = RecordingBridge::Call;
+
+namespace {
+
+using WindowTest = WindowFixture;
+
+bool IsRed(const QWidget* w) {
+    return w->palette().color(QPalette::WindowText) == QColor(Qt::red);
+}
+
+TEST_F(WindowTest, CaptionPlaceSizeAndFont) {
+    Build(0);
+    EXPECT_EQ(form->windowTitle(), "Vantrel VT441x Tester V1.1");
+    EXPECT_EQ(form->size(), QSize(668, 661));
+    EXPECT_EQ(form->pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+    const QFont font = form->font();
+    EXPECT_EQ(font.pixelSize(), 11);
+    // Tahoma, or a family that can show the Chinese texts.
+    EXPECT_TRUE(
+        font.family() == "Tahoma" ||
+        QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::SimplifiedChinese))
+        << font.family().toStdString();
+}
+
+TEST_F(WindowTest, EveryControlAtItsPlaceWithItsTextAndColour) {
+    Build(0);
+    struct Row {
+        QWidget* widget;
+        const char* name;
+        QRect place;
+        const char* text;  // null for pictures and the track bar
+        bool red;
+        bool visible;
+    };
+    const Row rows[] = {
+        {form->Image_grey, "Image_grey", {8, 8, 64, 64}, nullptr, false, true},
+        {form->Label2, "Label2", {20, 487, 28, 13}, "24kps", false, true},
+        {form->Image_black, "Image_black", {8, 8, 64, 64}, nullptr, false, false},
+        {form->Label1, "Label1", {20, 59, 36, 13}, "未连接", true, true},
+        {form->Label_128, "Label_128", {48, 141, 15, 11}, "128", true, true},
+        {form->Label_120, "Label_120", {48, 166, 15, 11}, "120", true, true},
+        {form->Label_112, "Label_112", {48, 190, 15, 11}, "112", true, true},
+        {form->Label_104, "Label_104", {48, 214, 15, 11}, "104", true, true},
+        {form->Label_96, "Label_96", {48, 239, 10, 11}, "96", true, true},
+        {form->Label_88, "Label_88", {48, 263, 10, 11}, "88", true, true},
+        {form->Label_80, "Label_80", {48, 288, 10, 11}, "80", true, true},
+        {form->Label_72, "Label_72", {48, 314, 10, 11}, "72", true, true},
+        {form->Label_64, "Label_64", {48, 340, 10, 11}, "64", false, true},
+        {form->Label_56, "Label_56", {48, 363, 10, 11}, "56", false, true},
+        {form->Label_48, "Label_48", {48, 387, 10, 11}, "48", false, true},
+        {form->Label_40, "Label_40", {48, 413, 10, 11}, "40", false, true},
+        {form->Label_32, "Label_32", {48, 437, 10, 11}, "32", false, true},
+        {form->Label_24, "Label_24", {48, 461, 10, 11}, "24", false, true},
+        {form->Label3, "Label3", {20, 114, 48, 13}, "接口速率", false, true},
+        {form->Image_port1, "Image_port1", {284, 300, 185, 124}, nullptr, false, false},
+        {form->Image_port2, "Image_port2", {320, 152, 105, 105}, nullptr, false, false},
+        {form->TrackBar1, "TrackBar1", {20, 133, 44, 348}, nullptr, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.widget, nullptr);
+        EXPECT_EQ(row.widget->parentWidget(), form.get());
+        EXPECT_EQ(row.widget->pos(), row.place.topLeft());
+        EXPECT_EQ(!row.widget->isHidden(), row.visible);
+        if (auto* label = qobject_cast<QLabel*>(row.widget)) {
+            EXPECT_EQ(label->text(), QString::fromUtf8(row.text));
+            EXPECT_GE(label->width(), row.place.width());
+            EXPECT_GE(label->height(), row.place.height());
+            // Never clipped, whatever the font.
+            EXPECT_GE(label->width(), label->sizeHint().width());
+            EXPECT_GE(label->height(), label->sizeHint().height());
+            EXPECT_EQ(IsRed(label), row.red);
+        } else {
+            EXPECT_EQ(row.widget->size(), row.place.size());
+        }
+    }
+    EXPECT_EQ(form->Label_24->font().pixelSize(), 9);
+    EXPECT_EQ(form->Image_grey->Picture().size(), QSize(128, 128));
+    EXPECT_EQ(form->Image_black->Picture().size(), QSize(128, 128));
+    EXPECT_EQ(form->Image_port1->Picture().size(), QSize(500, 389));
+    EXPECT_EQ(form->Image_port2->Picture().size(), QSize(500, 389));
+    EXPECT_TRUE(form->Image_grey->Proportional());
+    // The connected symbol lies above the other one.
+    EXPECT_GT(form->children().indexOf(form->Image_black),
+              form->children().indexOf(form->Image_grey));
+}
+
+TEST_F(WindowTest, TrackBarRunsFrom24AtTheTopTo128AtTheBottom) {
+    Build(0);
+    QSlider* bar = form->TrackBar1;
+    EXPECT_EQ(bar->orientation(), Qt::Vertical);
+    EXPECT_EQ(bar->minimum(), 24);
+    EXPECT_EQ(bar->maximum(), 128);
+    EXPECT_EQ(bar->value(), 128);
+    EXPECT_EQ(bar->singleStep(), 32);
+    EXPECT_EQ(bar->pageStep(), 32);
+    EXPECT_EQ(bar->tickInterval(), 8);
+    // Drawn with the minimum at the top: against the handle in the middle, the handle at
+    // 24 shows in the upper half and the handle at 128 in the lower half.
+    const auto shot = [bar](int position) {
+        bar->setValue(position);
+        return bar->grab().toImage();
+    };
+    const QImage middle = shot(76);
+    const auto meanChangedRow = [&](const QImage& image) {
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != middle.pixel(x, y)) {
+                    sum += y;
+                    ++count;
+                }
+            }
+        }
+        return count > 0 ? sum / count : -1.0;
+    };
+    const double half = middle.height() / 2.0;
+    const double atTop = meanChangedRow(shot(24));
+    const double atBottom = meanChangedRow(shot(128));
+    EXPECT_GE(atTop, 0);
+    EXPECT_LT(atTop, half);
+    EXPECT_GT(atBottom, half);
+    // The arrow keys move the handle the way they point.
+    QTest::keyClick(bar, Qt::Key_Up);
+    EXPECT_EQ(bar->value(), 96);
+    QTest::keyClick(bar, Qt::Key_Down);
+    EXPECT_EQ(bar->value(), 128);
+}
+
+struct RateRow {
+    int position;
+    const char* label;
+    std::uint32_t rate;
+};
+const RateRow kRates[] = {{24, "128kbps", 128000}, {88, "64kbps", 64000}, {128, "24kbps", 24000}};
+
+TEST_F(WindowTest, TrackBarWhileNotConnectedChangesOnlyTheLabel) {
+    Build(0);
+    Poll();
+    for (const RateRow& row : kRates) {
+        form->TrackBar1->setValue(row.position);
+        EXPECT_EQ(form->Label2->text(), row.label);
+        EXPECT_GE(form->Label2->width(), form->Label2->sizeHint().width());
+    }
+    EXPECT_TRUE(RateChanges().empty());
+    EXPECT_EQ(bridge.Calls(), std::vector<Call>(bridge.Calls().size(), Call::CountBridges));
+}
+
+TEST_F(WindowTest, TrackBarWhileConnectedSetsTheRate) {
+    Build(1);
+    Poll();
+    ASSERT_TRUE(form->Connected);
+    for (const RateRow& row : kRates) {
+        SCOPED_TRACE(row.position);
+        bridge.ClearRecords();
+        form->TrackBar1->setValue(row.position);
+        EXPECT_EQ(form->Label2->text(), row.label);
+        EXPECT_EQ(RateChanges(), std::vector<std::uint32_t>{row.rate});
+        EXPECT_EQ(form->Channel->CurrentBitRate(), row.rate);
+    }
+}
+
+TEST_F(WindowTest, StatusFollowsTheBridgeAndEachConnectionStartsAt64Kbps) {
+    Build(0);
+    Poll();
+    EXPECT_EQ(form->Label1->text(), "未连接");
+    EXPECT_TRUE(form->Image_black->isHidden());
+    form->TrackBar1->setValue(24);  // chosen while not connected: not remembered
+
+    SetBridges(1);
+    Poll();
+    EXPECT_EQ(form->Label1->text(), "已连接");
+    EXPECT_FALSE(form->Image_black->isHidden());
+    EXPECT_TRUE(IsRed(form->Label1));
+    EXPECT_EQ(form->TrackBar1->value(), 88);
+    EXPECT_EQ(form->Label2->text(), "64kbps");
+    EXPECT_TRUE(form->Connected);
+    // The move to 88 came before the flag went up: the only rate sent is the connection's.
+    EXPECT_TRUE(RateChanges().empty());
+
+    form->TrackBar1->setValue(40);
+    SetBridges(0);
+    Poll();
+    EXPECT_EQ(form->Label1->text(), "未连接");
+    EXPECT_TRUE(form->Image_black->isHidden());
+    EXPECT_FALSE(form->Connected);
+
+    SetBridges(1);
+    Poll();
+    EXPECT_EQ(form->Label1->text(), "已连接");
+    EXPECT_EQ(form->TrackBar1->value(), 88);
+    EXPECT_EQ(form->Channel->CurrentBitRate(), 64000u);
+}
+
+// The monitor has handed its connect announcement over and waits for it when the window
+// closes: the close carries the announcement out, then ends the monitor, then drops the lock.
+TEST_F(WindowTest, ClosingDuringAnAnnouncementFinishesItThenEndsCleanly) {
+    std::mutex mutex;
+    std::condition_variable handedOver;
+    bool queued = false;
+    platform::SetMainThreadWaker([&] {
+        std::lock_guard<std::mutex> hold(mutex);
+        queued = true;
+        handedOver.notify_all();
+    });
+    Build(1);
+    form->show();
+    holdTime.reset();  // let the monitor's first sleep end on its own
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        handedOver.wait(hold, [&] { return queued; });
+    }
+    EXPECT_EQ(form->Label1->text(), "未连接");  // not carried out yet
+
+    form->close();
+
+    platform::InstallQtHandOverWaker();
+    EXPECT_EQ(form->Monitor, nullptr);
+    EXPECT_EQ(form->BusLock, nullptr);
+    EXPECT_EQ(form->Label1->text(), "已连接");
+    EXPECT_FALSE(form->Image_black->isHidden());
+    EXPECT_EQ(form->Label2->text(), "64kbps");
+    EXPECT_TRUE(form->Connected);
+    EXPECT_TRUE(RateChanges().empty());
+    EXPECT_EQ(bridge.CountOf(Call::CountBridges), 1u);  // the poll under way, and no other
+    EXPECT_FALSE(form->ThreadsRemain());
+}
+
+TEST_F(WindowTest, AnOpenFailureIsToldOnStandardErrorAndInTheStatusTooltip) {
+    Build(0);
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    std::thread monitorLike([&] { ReportOpenFailure("permission denied on /dev/hidraw3", err); });
+    monitorLike.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Label1->toolTip(), "permission denied on /dev/hidraw3");
+
+    std::rewind(err);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
+    EXPECT_STREQ(line, "vt441x-tester: permission denied on /dev/hidraw3\n");
+    std::fclose(err);
+
+    // A later connection clears it.
+    SetBridges(1);
+    Poll();
+    EXPECT_TRUE(form->Label1->toolTip().isEmpty());
+}
+
+TEST_F(WindowTest, Form1NamesTheWindowFromItsConstructionToItsEnd) {
+    EXPECT_EQ(Form1, nullptr);
+    Build(0);
+    EXPECT_EQ(Form1, form.get());
+    holdTime.reset();
+    form.reset();
+    EXPECT_EQ(Form1, nullptr);
+}
+
+}  // namespace

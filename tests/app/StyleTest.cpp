@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStringList>
+
+#include "app/SlateClassico.h"
+#include "platform/ShowMessage.h"
+#include "tests/app/WindowFixture.h"
+
+namespace {
+
+struct StyleTest : WindowFixture {
+    QStringList errors;
+    platform::ScopedMessageCapture capture{[this](const QString& text) { errors << text; }};
+    QString sheetBefore = qApp->styleSheet();
+    QPalette paletteBefore = QApplication::palette();
+
+    void TearDown() override {
+        WindowFixture::TearDown();
+        qApp->setStyleSheet(sheetBefore);
+        QApplication::setPalette(paletteBefore);
+    }
+};
+
+TEST_F(StyleTest, TheStyleTravelsInTheProgramAndKeepsTheRedTexts) {
+    ASSERT_TRUE(slate::TrySetStyle(*qApp));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_FALSE(qApp->styleSheet().isEmpty());
+    EXPECT_NE(QApplication::palette().color(QPalette::Window),
+              paletteBefore.color(QPalette::Window));
+
+    Build(0);
+    form->show();
+    EXPECT_EQ(form->Label1->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(form->Label_72->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_NE(form->Label_64->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+TEST_F(StyleTest, AStyleThatCannotBeReadIsReportedAndTheDefaultLookStays) {
+    for (const char* resource : {":/styles/no-such-style.qss", "/dev/null"}) {
+        SCOPED_TRACE(resource);
+        errors.clear();
+        EXPECT_FALSE(slate::TrySetStyle(*qApp, resource));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.front().contains("Slate Classico"));
+        EXPECT_EQ(qApp->styleSheet(), sheetBefore);
+    }
+}
+
+}  // namespace
