@@ -1,0 +1,204 @@
+// The real MCP2210 driver over the virtual board's USB bus, driven through the SPI channel
+// as the program drives it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "bus/Unit1.h"
+#include "mcp2210/Mcp2210Library.h"
+#include "platform/TCriticalSection.h"
+#include "platform/VirtualClock.h"
+#include "virtualboard/VirtualBoard.h"
+
+using virtualboard::Fault;
+
+namespace {
+
+struct EndToEndTest : ::testing::Test {
+    platform::VirtualClock clock;
+    platform::ScopedClock useClock{clock};
+    virtualboard::VirtualBoard board;
+    mcp2210::Mcp2210Library library{board.HidBus()};
+    std::atomic<bool> connected{false};
+    TSpiChannel channel{library, connected};
+
+    // As the connection monitor does it.
+    void Connect() {
+        ASSERT_GT(channel.CountDevices(), 0);
+        ASSERT_NE(channel.Open(0), BridgeLibrary::InvalidHandle);
+        channel.Configure(64000);
+        connected = true;
+    }
+};
+
+TEST_F(EndToEndTest, OpenAndConfigureSetTheBridgeUpForTheBoard) {
+    Connect();
+    const auto pins = board.Bridge().CurrentChipSettings();
+    EXPECT_EQ(pins.designation, (std::array<std::uint8_t, 9>{1, 1, 0, 2, 0, 0, 0, 0, 0}));
+    const auto spi = board.Bridge().CurrentSpiSettings();
+    EXPECT_EQ(spi.bitRate, 63830u);               // the bridge's nearest rate...
+    EXPECT_EQ(channel.CurrentBitRate(), 63830u);  // ...written back to the channel
+    EXPECT_EQ(spi.mode, 3);
+    EXPECT_EQ(spi.idleCs, 0x1ff);
+    const auto keys = board.Bridge().StoredUsbKeyParameters();
+    EXPECT_EQ(keys.vendorId, 0x04d8);
+    EXPECT_EQ(keys.productId, 0x00de);
+    EXPECT_EQ(keys.powerOption, 0x80);
+    EXPECT_EQ(keys.currentUnits, 250);  // 500 mA
+    EXPECT_EQ(board.Bridge().Counters().nonVolatileWrites, 1u);
+}
+
+TEST_F(EndToEndTest, AReconnectionDoesNotWriteTheSameKeyParametersAgain) {
+    Connect();
+    board.Unplug();
+    board.PlugIn();
+    Connect();
+    EXPECT_EQ(board.Bridge().Counters().nonVolatileWrites, 1u);
+}
+
+TEST_F(EndToEndTest, WriteReadReachesTheChipAndItsKeyWordComesBack) {
+    Connect();
+    board.SetKey(1, 5, true);
+    EXPECT_EQ(channel.WriteRead(0x1b, 0x3a, 1), 0xdfff);
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(board.Snapshot(1).shown[3], 0x88);  // A at position 3
+    EXPECT_EQ(board.Snapshot(2).shown[3], 0xff);  // the other port saw nothing
+    const auto records = board.WireLog().Records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().chipSelect, 1u);
+    EXPECT_EQ(records.back().tx, (std::vector<std::uint8_t>{0x1b, 0x3a}));
+    EXPECT_EQ(records.back().rx, (std::vector<std::uint8_t>{0xff, 0xdf}));
+}
+
+TEST_F(EndToEndTest, EightQueuedCommandsArriveAsOneTransferOnTheirPort) {
+    Connect();
+    const std::size_t before = board.WireLog().Records().size();
+    for (std::uint8_t p = 0; p < 8; ++p) {
+        channel.Queue(0x1b, static_cast<std::uint8_t>(p * 16 + p), 2);
+    }
+    const auto records = board.WireLog().Records();
+    ASSERT_EQ(records.size(), before + 1);
+    EXPECT_EQ(records.back().chipSelect, 2u);
+    EXPECT_EQ(records.back().tx.size(), 16u);
+    const auto picture = board.Snapshot(2);
+    EXPECT_EQ(picture.shown[0], 0xc0);  // 0
+    EXPECT_EQ(picture.shown[7], 0xf8);  // 7
+    EXPECT_EQ(board.Snapshot(1).shown[7], 0xff);
+}
+
+TEST_F(EndToEndTest, TheKeyReadOfTheMonitorReturnsTheKeyWordAndChangesNothing) {
+    Connect();
+    channel.WriteRead(0x1b, 0x08, 2);
+    board.SetKey(2, 0, true);  // bit 8
+    channel.Queue(0xff, 0xff, 2);
+    EXPECT_EQ(channel.WriteRead(0xff, 0xff, 2), 0xfeff);
+    EXPECT_EQ(board.Snapshot(2).shown[0], 0x80);
+}
+
+TEST_F(EndToEndTest, APinReadShowsBothKeyLines) {
+    Connect();
+    EXPECT_EQ(channel.ReadPins() & 0x14, 0x14u);
+    board.SetKey(1, 3, true);
+    EXPECT_EQ(channel.ReadPins() & 0x14, 0x10u);
+    board.SetKey(2, 3, true);
+    EXPECT_EQ(channel.ReadPins() & 0x14, 0x00u);
+    board.SetKey(1, 3, false);
+    EXPECT_EQ(channel.ReadPins() & 0x14, 0x04u);
+    EXPECT_TRUE(connected);
+}
+
+TEST_F(EndToEndTest, UnplugFailsTheNextTransferAndAfterReplugTheBridgeOpensAgain) {
+    Connect();
+    const auto firstHandle = channel.CurrentHandle();
+    board.Unplug();
+    EXPECT_EQ(channel.CountDevices(), 0);
+    channel.WriteRead(0x1b, 0x01, 1);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(channel.ReadPins(), 0xffffu);
+
+    board.PlugIn();
+    EXPECT_EQ(channel.CountDevices(), 1);
+    Connect();
+    EXPECT_NE(channel.CurrentHandle(), firstHandle);
+    board.SetKey(1, 8, true);
+    EXPECT_EQ(channel.WriteRead(0x1b, 0x01, 1), 0xfffe);
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(board.Snapshot(1).shown[0], 0xf9);
+}
+
+TEST_F(EndToEndTest, ALostTransferRequestClearsConnected) {
+    Connect();
+    board.FailNext(Fault::Transfer);
+    channel.WriteRead(0x1b, 0x02, 1);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(board.Faults().Fired(Fault::Transfer), 1u);
+}
+
+TEST_F(EndToEndTest, ALostPinReadClearsConnected) {
+    Connect();
+    board.FailNext(Fault::PinRead);
+    EXPECT_EQ(channel.ReadPins(), 0xffffu);
+    EXPECT_FALSE(connected);
+}
+
+TEST_F(EndToEndTest, TransfersFailingWithCertaintyNeverReachTheChip) {
+    Connect();
+    board.FailWithProbability(Fault::Transfer, 1.0, 1);
+    channel.WriteRead(0x1b, 0x38, 1);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(board.Snapshot(1).shown[3], 0xff);
+}
+
+TEST_F(EndToEndTest, ABridgeThatCannotBeOpenedFailsTheOpenWithItsReason) {
+    board.SetOpenRefused(true);
+    EXPECT_EQ(channel.CountDevices(), 1);
+    EXPECT_EQ(channel.Open(0), BridgeLibrary::InvalidHandle);
+    EXPECT_NE(library.LastOpenFailure().find(virtualboard::FaultPlan::RefusalReason()),
+              std::string::npos)
+        << library.LastOpenFailure();
+    board.SetOpenRefused(false);
+    Connect();
+    EXPECT_EQ(channel.WriteRead(0xff, 0xff, 1), 0xffff);
+    EXPECT_TRUE(connected);
+}
+
+TEST_F(EndToEndTest, EachWriteReadIsOneTransferOfAFewReportExchanges) {
+    Connect();
+    board.Bridge().ResetCounters();
+    for (int i = 0; i < 10; ++i) {
+        channel.WriteRead(0x1b, static_cast<std::uint8_t>(i), 1);
+    }
+    const auto counters = board.Bridge().Counters();
+    EXPECT_EQ(counters.transfers, 10u);
+    EXPECT_EQ(counters.bytes, 20u);
+    EXPECT_GE(counters.perCommand[0x42], 20u);  // data lags one packet: two exchanges at least
+    EXPECT_EQ(counters.frameUs, static_cast<std::int64_t>(counters.exchanges) * 1000);
+}
+
+// The bus-lock holder's thread and the user-interface thread use the board at once.
+TEST_F(EndToEndTest, KeyPressesAndSnapshotsWhileAnotherThreadTransfers) {
+    Connect();
+    TCriticalSection busLock;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i) {
+            TCriticalSection::Guard hold(busLock);
+            channel.WriteRead(0x1b, static_cast<std::uint8_t>(i & 0xff), 1 + i % 2);
+            channel.ReadPins();
+        }
+        done = true;
+    });
+    int presses = 0;
+    while (!done) {
+        board.SetKey(1 + presses % 2, presses % 16, presses % 3 != 0);
+        (void)board.Snapshot(1 + presses % 2);
+        board.SetChipModel(2, presses % 5);
+        ++presses;
+    }
+    worker.join();
+    EXPECT_TRUE(connected);
+    EXPECT_GT(presses, 0);
+}
+
+}  // namespace
