@@ -1,24 +1,23 @@
 #include "demos/tests.h"
 
 namespace {
-// base to the power exponent, as the low 32 bits of the exact 64-bit product (unsigned
-// arithmetic keeps exactly those bits). A negative exponent gives the integer part of a
-// fraction below 1: 0, so nothing is counted.
-std::uint32_t CountBound(std::uint64_t base, std::int32_t exponent) {
-    if (exponent < 0) {
-        return 0;
-    }
-    std::uint64_t power = 1;
-    for (std::int32_t i = 0; i < exponent; ++i) {
-        power *= base;
-    }
-    return static_cast<std::uint32_t>(power);
-}
-
 std::uint8_t LowByte(std::int32_t value) {
     return static_cast<std::uint8_t>(value & 0xff);
 }
 }  // namespace
+
+// Unsigned arithmetic keeps exactly the low bits of the exact power. A negative exponent
+// gives a fraction below 1, whose integer part 0 means nothing is counted.
+std::uint32_t TTests::CountBound(std::uint64_t base, std::int32_t exponent) {
+    if (exponent < 0) {
+        return 0;
+    }
+    std::uint64_t power = 1;
+    for (std::int32_t i = 0; i < exponent && power != 0; ++i) {
+        power *= base;  // once all low bits are 0 they stay 0
+    }
+    return static_cast<std::uint32_t>(power);
+}
 
 void TTests::DemoDecCount() {
     RunCount(CountBound(10, DisplayWidth), false, LowByte(DisplayWidth));

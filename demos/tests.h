@@ -51,6 +51,9 @@ class TTests final : public TThread {
     void DemoDateTime();
 
     // Shared helpers of the demonstrations.
+    // base to the power exponent: the low 32 bits of the 64-bit product; 0 for a negative
+    // exponent (the integer part of a fraction).
+    static std::uint32_t CountBound(std::uint64_t base, std::int32_t exponent);
     void RunCount(std::uint32_t bound, bool hexadecimal, std::uint8_t widthByte);
     void WriteStep(std::uint8_t address, std::uint8_t data);
     bool WriteAndSleep(std::uint8_t address, std::uint8_t data, unsigned ms);
