@@ -5,15 +5,31 @@
 #include "mcp2210/HidapiBus.h"
 
 BridgeStack::BridgeStack(const CommandLine& options, std::string& warnings) {
-    (void)options;
-    (void)warnings;
-    hidBus_ = std::make_unique<mcp2210::HidapiBus>();
-    driver_ = std::make_unique<mcp2210::Mcp2210Library>(*hidBus_);
+    if (options.virtualBoard) {
+        board_ = std::make_unique<virtualboard::VirtualBoard>();
+        driver_ = std::make_unique<mcp2210::Mcp2210Library>(board_->HidBus());
+    } else {
+        hidBus_ = std::make_unique<mcp2210::HidapiBus>();
+        driver_ = std::make_unique<mcp2210::Mcp2210Library>(*hidBus_);
+    }
+    if (!options.spiLogFile.empty()) {
+        auto log = std::make_unique<SpiLog>();
+        std::string error;
+        if (log->OpenFile(options.spiLogFile, &error)) {
+            spiLog_ = std::move(log);
+            logging_ = std::make_unique<LoggingBridge>(*driver_, *spiLog_);
+        } else {
+            warnings += "vt441x-tester: " + error + "; going on without the SPI log\n";
+        }
+    }
 }
 
 BridgeStack::~BridgeStack() = default;
 
 BridgeLibrary& BridgeStack::Library() {
+    if (logging_) {
+        return *logging_;
+    }
     return *driver_;
 }
 

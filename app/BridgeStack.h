@@ -5,8 +5,11 @@
 
 #include "app/CommandLine.h"
 #include "bus/BridgeLibrary.h"
+#include "bus/LoggingBridge.h"
+#include "bus/SpiLog.h"
 #include "mcp2210/HidDevice.h"
 #include "mcp2210/Mcp2210Library.h"
+#include "virtualboard/VirtualBoard.h"
 
 class QWidget;
 
@@ -27,10 +30,20 @@ class BridgeStack {
     BridgeLibrary& Library();
     // The MCP2210 driver underneath (open-failure reasons).
     mcp2210::Mcp2210Library& Driver() { return *driver_; }
+    // The virtual board, or null for a real one.
+    virtualboard::VirtualBoard* Board() { return board_.get(); }
+    // The SPI log written to the file of --spi-log, or null without one.
+    SpiLog* Log() { return spiLog_.get(); }
     // Opens the virtual board's window to the right of `mainWindow`; nothing without one.
     void ShowBoardWindowBeside(const QWidget& mainWindow);
 
   private:
+    // Declared in the order they are built; destroyed the other way round, each before what
+    // it uses.
     std::unique_ptr<mcp2210::HidBus> hidBus_;
+    std::unique_ptr<virtualboard::VirtualBoard> board_;
     std::unique_ptr<mcp2210::Mcp2210Library> driver_;
+    std::unique_ptr<SpiLog> spiLog_;
+    std::unique_ptr<LoggingBridge> logging_;
+    std::unique_ptr<QWidget> boardWindow_;
 };

@@ -1,11 +1,15 @@
 #include "app/main_form.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+
+#include "card/testCard.h"
 
 TForm1* Form1 = nullptr;
 
@@ -73,7 +77,8 @@ TForm1::TForm1(QWidget* owner, BridgeLibrary& bridge) : QWidget(owner) {
         Connected = false;
         BusLock = new TCriticalSection;
         Channel = new TSpiChannel(bridge, Connected);
-        // The two cards follow here (ports 1 and 2).
+        Card1 = MakeCard("接口1", 80, Image_port1);
+        Card2 = MakeCard("接口2", 375, Image_port2);
         Monitor = new TPeriodicCheck(false, BusLock, Channel, *this);
     } catch (...) {
         ReleaseOwned();
@@ -166,8 +171,22 @@ void TForm1::MakeTrackBar() {
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
 }
 
+TTestCard* TForm1::MakeCard(const char* caption, int left, const TImage* picture) {
+    auto* card = new TTestCard(this);
+    card->setTitle(QString::fromUtf8(caption));
+    card->move(left, 5);
+    // A copy of its own, not the window's picture shared.
+    card->PortPicture->SetPicture(picture->Picture().copy());
+    card->show();
+    card->StartButton->setEnabled(false);
+    card->StopButton->setEnabled(false);
+    card->SendButton->setEnabled(false);
+    return card;
+}
+
 void TForm1::FormCreate() {
-    // The cards' lists are filled here.
+    Card1->FillLists();
+    Card2->FillLists();
 }
 
 void TForm1::TrackBar1Change() {
@@ -207,8 +226,19 @@ void TForm1::FormClose() {
 }
 
 bool TForm1::StopRunners(std::chrono::milliseconds timeout) {
-    (void)timeout;
-    return true;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + timeout;
+    bool allEnded = true;
+    for (TTestCard* card : {Card1, Card2}) {
+        if (card == nullptr) {
+            continue;
+        }
+        // Every card's wait runs every card's hand-overs, so the waits overlap.
+        const auto left = std::max(Clock::duration::zero(), deadline - Clock::now());
+        allEnded = card->StopRunners(std::chrono::duration_cast<std::chrono::milliseconds>(left)) &&
+                   allEnded;
+    }
+    return allEnded;
 }
 
 void TForm1::ReleaseOwned() {
@@ -240,12 +270,27 @@ void TForm1::SetStatusTooltip(std::string_view text) {
     Image_black->setToolTip(tip);
 }
 
-void TForm1::BindCard(std::int32_t, TCriticalSection*, TSpiChannel*, std::int32_t) {}
+void TForm1::BindCard(std::int32_t port, TCriticalSection* lock, TSpiChannel* channel,
+                      std::int32_t chipSelect) {
+    if (TTestCard* card = CardOf(port)) {
+        card->Bind(lock, channel, chipSelect);
+    }
+}
 
 void TForm1::SetTrackBarPosition(int position) {
     TrackBar1->setValue(position);
 }
 
-void TForm1::SetCardButtonsEnabled(std::int32_t, bool) {}
+void TForm1::SetCardButtonsEnabled(std::int32_t port, bool enabled) {
+    if (TTestCard* card = CardOf(port)) {
+        card->StartButton->setEnabled(enabled);
+        card->StopButton->setEnabled(enabled);
+        card->SendButton->setEnabled(enabled);
+    }
+}
 
-void TForm1::ShowCardKeys(std::int32_t, std::uint16_t) {}
+void TForm1::ShowCardKeys(std::int32_t port, std::uint16_t keys) {
+    if (TTestCard* card = CardOf(port)) {
+        card->ShowKeys(keys);
+    }
+}

@@ -12,7 +12,8 @@
 
 namespace {
 
-// The USB trident on a light round badge, so it reads on the dark window as well.
+// The USB trident on a light round badge, so it reads on the dark window as well. The badge
+// keeps to the upper part of the picture: the window writes the connection text below it.
 QImage UsbSymbol(const QColor& ink) {
     QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -21,7 +22,11 @@ QImage UsbSymbol(const QColor& ink) {
 
     p.setPen(QPen(QColor(0x9a, 0xa4, 0xae), 3));
     p.setBrush(QColor(0xee, 0xf1, 0xf4));
-    p.drawEllipse(QRectF(4, 4, 120, 120));
+    p.drawEllipse(QRectF(18, 2, 92, 92));
+    // The trident is drawn on a 128 grid and shrunk into the badge.
+    p.translate(64, 48);
+    p.scale(0.68, 0.68);
+    p.translate(-64, -60);
 
     QPen line(ink, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(line);

@@ -1,7 +1,9 @@
 // The main window offscreen: its controls, the bit-rate track bar, the two status states and
 // closing while the monitor is announcing a connection.
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <condition_variable>
@@ -10,6 +12,7 @@
 #include <thread>
 
 #include "app/OpenFailureReport.h"
+#include "card/testCard.h"
 #include "platform/MainThread.h"
 #include "platform/ShowMessage.h"
 #include "tests/app/WindowFixture.h"
@@ -262,6 +265,108 @@ TEST_F(WindowTest, AnOpenFailureIsToldOnStandardErrorAndInTheStatusTooltip) {
     SetBridges(1);
     Poll();
     EXPECT_TRUE(form->Label1->toolTip().isEmpty());
+}
+
+std::vector<QPushButton*> CardButtons(const TForm1& form) {
+    return {form.Card1->StartButton, form.Card1->StopButton, form.Card1->SendButton,
+            form.Card2->StartButton, form.Card2->StopButton, form.Card2->SendButton};
+}
+
+TEST_F(WindowTest, CardsSitSideBySideWithCopiesOfThePortPictures) {
+    Build(0);
+    struct Row {
+        TTestCard* card;
+        const char* title;
+        QPoint place;
+        const TImage* source;
+    };
+    for (const Row& row : {Row{form->Card1, "接口1", {80, 5}, form->Image_port1},
+                           Row{form->Card2, "接口2", {375, 5}, form->Image_port2}}) {
+        SCOPED_TRACE(row.title);
+        ASSERT_NE(row.card, nullptr);
+        EXPECT_EQ(row.card->parentWidget(), form.get());
+        EXPECT_EQ(row.card->title(), QString::fromUtf8(row.title));
+        EXPECT_EQ(row.card->pos(), row.place);
+        EXPECT_FALSE(row.card->isHidden());
+        const QPixmap& picture = row.card->PortPicture->Picture();
+        EXPECT_EQ(picture.size(), QSize(500, 389));
+        EXPECT_NE(picture.cacheKey(), row.source->Picture().cacheKey());  // not shared
+        EXPECT_EQ(picture.toImage(), row.source->Picture().toImage());
+        // The lists were filled when the window was created.
+        EXPECT_GT(row.card->ModelCombo->count(), 0);
+        EXPECT_GT(row.card->DemoCombo->count(), 0);
+    }
+}
+
+TEST_F(WindowTest, StartStopAndSendAreDisabledUntilTheFirstConnection) {
+    Build(0);
+    for (QPushButton* button : CardButtons(*form)) {
+        EXPECT_FALSE(button->isEnabled());
+    }
+    Poll();
+    for (QPushButton* button : CardButtons(*form)) {
+        EXPECT_FALSE(button->isEnabled());
+    }
+    SetBridges(1);
+    Poll();
+    for (QPushButton* button : CardButtons(*form)) {
+        EXPECT_TRUE(button->isEnabled());
+    }
+    // Bound to the bus at the connection, each to its own port.
+    EXPECT_EQ(form->Card1->Lock, form->BusLock);
+    EXPECT_EQ(form->Card1->Channel, form->Channel);
+    EXPECT_EQ(form->Card1->ChipSelect, 1);
+    EXPECT_EQ(form->Card2->ChipSelect, 2);
+
+    SetBridges(0);
+    Poll();
+    for (QPushButton* button : CardButtons(*form)) {
+        EXPECT_FALSE(button->isEnabled());
+    }
+}
+
+TEST_F(WindowTest, AKeyLineChangeShowsTheWordOnThatPortsCard) {
+    Build(1);
+    Poll();
+    {
+        std::lock_guard<std::recursive_mutex> hold(bridge.mutex);
+        bridge.pinWord = 0x04;  // port 2's key line fell
+        bridge.rxByte = [](const std::vector<std::uint8_t>&, std::size_t i) {
+            return static_cast<std::uint8_t>(i % 2 == 0 ? 0xFE : 0xFF);  // key word 0xFFFE
+        };
+    }
+    Poll();
+    EXPECT_EQ(form->Card2->LastKeys, 0xFFFE);
+    EXPECT_EQ(form->Card1->LastKeys, 0xFFFF);
+    EXPECT_EQ(bridge.Commands().back(), (RecordingBridge::Command{2, 0xFF, 0xFF}));
+}
+
+TEST_F(WindowTest, ClosingEndsTheDemonstrationsOfBothPortsBeforeTheLockGoes) {
+    Build(1);
+    Poll();
+    for (TTestCard* card : {form->Card1, form->Card2}) {
+        card->DemoCombo->setCurrentIndex(0);
+        card->DemoChange();
+        card->StartClick();
+        ASSERT_EQ(card->LiveRunnerCount(), 1u);
+    }
+    clock.SleepMs(5);  // their first steps
+    holdTime.reset();  // the demonstrations and the monitor run on
+    form->close();
+    EXPECT_EQ(form->Card1->LiveRunnerCount(), 0u);
+    EXPECT_EQ(form->Card2->LiveRunnerCount(), 0u);
+    EXPECT_EQ(form->Monitor, nullptr);
+    EXPECT_EQ(form->BusLock, nullptr);
+    EXPECT_FALSE(form->ThreadsRemain());
+    // Both demonstrations did write to their ports before they ended.
+    bool wrote1 = false;
+    bool wrote2 = false;
+    for (const auto& c : bridge.Commands()) {
+        wrote1 = wrote1 || (c.cs == 1 && c.address != 0xFF);
+        wrote2 = wrote2 || (c.cs == 2 && c.address != 0xFF);
+    }
+    EXPECT_TRUE(wrote1);
+    EXPECT_TRUE(wrote2);
 }
 
 TEST_F(WindowTest, Form1NamesTheWindowFromItsConstructionToItsEnd) {

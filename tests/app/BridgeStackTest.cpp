@@ -1,0 +1,107 @@
+// The bridges the options choose, under the real window: the virtual board through the
+// MCP2210 driver, and the SPI log file.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "app/BridgeStack.h"
+#include "app/main_form.h"
+#include "card/testCard.h"
+#include "platform/VirtualClock.h"
+
+namespace {
+
+struct StackTest : ::testing::Test {
+    platform::VirtualClock clock;
+    platform::ScopedClock useClock{clock};
+    std::string warnings;
+    std::unique_ptr<BridgeStack> stack;
+    std::optional<platform::ScopedParticipant> holdTime;
+    std::unique_ptr<TForm1> form;
+
+    void Build(const CommandLine& options) {
+        stack = std::make_unique<BridgeStack>(options, warnings);
+        holdTime.emplace(clock);
+        form = std::make_unique<TForm1>(nullptr, stack->Library());
+        form->FormCreate();
+    }
+    void PollOnce(int ms) { clock.SleepMs(ms); }
+    void TearDown() override {
+        holdTime.reset();
+        form.reset();  // before the bridges it uses
+        stack.reset();
+    }
+};
+
+CommandLine VirtualBoardOptions(std::string logFile = {}) {
+    CommandLine options;
+    options.virtualBoard = true;
+    options.spiLogFile = std::move(logFile);
+    return options;
+}
+
+TEST_F(StackTest, TheVirtualBoardIsFoundOpenedAndUsedThroughTheDriver) {
+    Build(VirtualBoardOptions());
+    ASSERT_NE(stack->Board(), nullptr);
+    EXPECT_EQ(&stack->Library(), static_cast<BridgeLibrary*>(&stack->Driver()));
+    PollOnce(60);
+    EXPECT_EQ(form->Label1->text(), "已连接");
+    ASSERT_TRUE(form->Connected);
+
+    // A register write of card 1 reaches the chip of port 1 only.
+    form->Card1->WriteRegister(0x1b, 0x27);
+    EXPECT_EQ(stack->Board()->Snapshot(1).registers[0x1b], 0x27);
+    EXPECT_NE(stack->Board()->Snapshot(2).registers[0x1b], 0x27);
+
+    // A key pressed on port 2's chip shows on card 2 at the next poll: key 5 is bit 13.
+    stack->Board()->SetKey(2, 5, true);
+    PollOnce(50);
+    EXPECT_EQ(form->Card2->LastKeys, 0xDFFF);
+
+    stack->Board()->Unplug();
+    PollOnce(50);
+    EXPECT_EQ(form->Label1->text(), "未连接");
+    EXPECT_FALSE(form->Connected);
+    stack->Board()->PlugIn();
+    PollOnce(50);
+    EXPECT_EQ(form->Label1->text(), "已连接");
+    EXPECT_TRUE(form->Connected);
+}
+
+TEST_F(StackTest, TheSpiLogFileGetsOneLineATransfer) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("spi.txt").toStdString();
+    Build(VirtualBoardOptions(path));
+    EXPECT_TRUE(warnings.empty());
+    ASSERT_NE(stack->Log(), nullptr);
+    PollOnce(60);
+    ASSERT_TRUE(form->Connected);
+    form->Card1->WriteRegister(0x1b, 0x27);
+    holdTime.reset();
+    form.reset();
+    stack.reset();  // closes the file
+
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find(" cs=1 tx=1b 27 rx="), std::string::npos) << text.str();
+}
+
+TEST_F(StackTest, AnUnwritableLogFileIsToldAndTheProgramGoesOnWithoutIt) {
+    Build(VirtualBoardOptions("/nonexistent-dir/spi.txt"));
+    EXPECT_NE(warnings.find("/nonexistent-dir/spi.txt"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("without the SPI log"), std::string::npos);
+    EXPECT_EQ(stack->Log(), nullptr);
+    EXPECT_EQ(&stack->Library(), static_cast<BridgeLibrary*>(&stack->Driver()));
+    PollOnce(60);
+    EXPECT_TRUE(form->Connected);
+}
+
+}  // namespace
