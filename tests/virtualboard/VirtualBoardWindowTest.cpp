@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "tests/virtualboard/Reports.h"
+#include "virtualboard/KeypadView.h"
+#include "virtualboard/PortPanel.h"
+#include "virtualboard/SevenSegmentView.h"
+#include "virtualboard/VirtualBoard.h"
+#include "virtualboard/VirtualBoardWindow.h"
+
+using namespace virtualboard;
+
+namespace {
+
+struct WindowTest : ::testing::Test {
+    VirtualBoard board;
+    VirtualBoardWindow window{board};
+
+    template <typename T>
+    T* Find(const char* name) {
+        T* widget = window.findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    // Sends one command to port 1 through the board's USB side, as a driver would.
+    void SendToPort1(std::uint8_t address, std::uint8_t data) {
+        std::string why;
+        auto device = board.HidBus().Open(0x04d8, 0x00de, 0, &why);
+        ASSERT_NE(device, nullptr) << why;
+        Report response{};
+        for (const Report& request :
+             {vbtest::BoardPinSettings(), vbtest::SpiSettingsRequest(1000000, 0x1fe, 2),
+              vbtest::TransferRequest({address, data}), vbtest::TransferRequest()}) {
+            device->WriteReport(request.data());
+            device->ReadReport(response.data(), 250);
+        }
+    }
+};
+
+TEST_F(WindowTest, TheWindowIsTheVirtualBoardsWithBothPorts) {
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("虚拟板"));
+    EXPECT_EQ(window.Port(1)->title(), QStringLiteral("接口1"));
+    EXPECT_EQ(window.Port(2)->title(), QStringLiteral("接口2"));
+    EXPECT_EQ(window.Port(1)->ModelCombo()->count(), 5);
+}
+
+TEST_F(WindowTest, AKeyIsPressedOnTheChipWhileTheMouseHoldsIt) {
+    QPushButton* key5 = window.Port(1)->Keypad()->Key(5);
+    QTest::mousePress(key5, Qt::LeftButton);
+    EXPECT_EQ(board.Snapshot(1).keyWord, 0xdfff);
+    EXPECT_FALSE(board.Snapshot(1).keyLine);
+    EXPECT_EQ(board.Snapshot(2).keyWord, 0xffff);
+    QTest::mouseRelease(key5, Qt::LeftButton);
+    EXPECT_EQ(board.Snapshot(1).keyWord, 0xffff);
+    EXPECT_TRUE(board.Snapshot(1).keyLine);
+
+    QTest::mouseClick(window.Port(2)->Keypad()->Key(8), Qt::LeftButton);
+    EXPECT_EQ(board.Snapshot(2).keyWord, 0xffff);  // released again
+    EXPECT_TRUE(board.Snapshot(2).keyLine);        // toggled twice
+}
+
+TEST_F(WindowTest, UnplugAndPlugInButtonsMoveTheBoardsPlug) {
+    auto* unplug = Find<QPushButton>("unplugButton");
+    auto* plugIn = Find<QPushButton>("plugInButton");
+    EXPECT_FALSE(plugIn->isEnabled());
+    QTest::mouseClick(unplug, Qt::LeftButton);
+    EXPECT_FALSE(board.PluggedIn());
+    EXPECT_EQ(board.HidBus().Count(0x04d8, 0x00de), 0);
+    EXPECT_FALSE(unplug->isEnabled());
+    QTest::mouseClick(plugIn, Qt::LeftButton);
+    EXPECT_TRUE(board.PluggedIn());
+}
+
+TEST_F(WindowTest, FaultButtonsArmTheirFaultAndTheBoxRefusesOpening) {
+    QTest::mouseClick(Find<QPushButton>("failStatusButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("failTransferButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("failTransferButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("failPinReadButton"), Qt::LeftButton);
+    EXPECT_EQ(board.Faults().Armed(Fault::StatusPoll), 1);
+    EXPECT_EQ(board.Faults().Armed(Fault::Transfer), 2);
+    EXPECT_EQ(board.Faults().Armed(Fault::PinRead), 1);
+    Find<QCheckBox>("refuseOpenBox")->setChecked(true);
+    EXPECT_TRUE(board.Faults().OpenRefused());
+}
+
+TEST_F(WindowTest, TheModelChoiceChangesTheChipAndItsDigits) {
+    window.Port(2)->ModelCombo()->setCurrentIndex(4);
+    EXPECT_EQ(board.Snapshot(2).model, 4);
+    window.Refresh();
+    EXPECT_EQ(window.Port(2)->Digits()->DigitCount(), 4);
+    EXPECT_EQ(window.Port(1)->Digits()->DigitCount(), 16);
+}
+
+TEST_F(WindowTest, DigitsAndLogFollowTheWireAndTheLogCanBeCleared) {
+    SendToPort1(0x1b, 0x3a);
+    window.Refresh();
+    EXPECT_EQ(window.Port(1)->Digits()->ShownAt(3), 0x88);
+    auto* log = Find<QPlainTextEdit>("spiLogView");
+    EXPECT_TRUE(log->toPlainText().endsWith("cs=1 tx=1b 3a rx=ff ff"))
+        << log->toPlainText().toStdString();
+
+    SendToPort1(0x1b, 0x01);
+    window.Refresh();
+    EXPECT_EQ(log->document()->blockCount(), 2);  // newest last, nothing repeated
+    EXPECT_TRUE(log->toPlainText().endsWith("tx=1b 01 rx=ff ff"));
+
+    QTest::mouseClick(Find<QPushButton>("clearLogButton"), Qt::LeftButton);
+    EXPECT_TRUE(log->toPlainText().isEmpty());
+    EXPECT_TRUE(board.WireLog().Records().empty());
+    SendToPort1(0x1b, 0x02);
+    window.Refresh();
+    EXPECT_EQ(log->document()->blockCount(), 1);
+}
+
+}  // namespace

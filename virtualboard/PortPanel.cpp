@@ -1,0 +1,101 @@
+#include "virtualboard/PortPanel.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "chip/ChipTables.h"
+#include "virtualboard/KeypadView.h"
+#include "virtualboard/SevenSegmentView.h"
+#include "virtualboard/VirtualBoard.h"
+
+namespace virtualboard {
+namespace {
+
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+bool SamePicture(const ChipSnapshot& a, const ChipSnapshot& b) {
+    return a.model == b.model && a.shown == b.shown && a.registers == b.registers &&
+           a.keyLine == b.keyLine && a.keyWord == b.keyWord;
+}
+
+}  // namespace
+
+PortPanel::PortPanel(VirtualBoard& board, int port, QWidget* parent)
+    : QGroupBox(port == 1 ? QStringLiteral("接口1") : QStringLiteral("接口2"), parent),
+      board_(board),
+      port_(port) {
+    setObjectName(QStringLiteral("port%1").arg(port));
+
+    model_ = new QComboBox(this);
+    model_->setObjectName("modelCombo");
+    for (std::string_view name : chip::ModelNames) {
+        model_->addItem(Text(name));
+    }
+    model_->setCurrentIndex(board_.Snapshot(port_).model);
+    connect(model_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { board_.SetChipModel(port_, index); });
+
+    digits_ = new SevenSegmentView(this);
+    keypad_ = new KeypadView(this);
+    connect(keypad_, &KeypadView::KeyChanged, this,
+            [this](int key, bool pressed) { board_.SetKey(port_, key, pressed); });
+
+    keyLine_ = new QLabel(this);
+    registers_ = new QLabel(this);
+    registers_->setObjectName("registers");
+    registers_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    registers_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* modelRow = new QHBoxLayout;
+    modelRow->addWidget(new QLabel(QStringLiteral("型号"), this));
+    modelRow->addWidget(model_, 1);
+    modelRow->addWidget(keyLine_);
+
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(keypad_, 0, Qt::AlignTop);
+    lower->addWidget(registers_, 1, Qt::AlignTop);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(modelRow);
+    layout->addWidget(digits_);
+    layout->addLayout(lower);
+    Refresh();
+}
+
+void PortPanel::Refresh() {
+    const ChipSnapshot snapshot = board_.Snapshot(port_);
+    if (last_ && SamePicture(*last_, snapshot)) {
+        return;
+    }
+    last_ = snapshot;
+    digits_->SetPicture(snapshot);
+    if (model_->currentIndex() != snapshot.model) {
+        const QSignalBlocker quiet(model_);
+        model_->setCurrentIndex(snapshot.model);
+    }
+    keyLine_->setText(snapshot.keyLine ? QStringLiteral("按键线：高")
+                                       : QStringLiteral("按键线：低"));
+    ShowRegisters(snapshot);
+}
+
+// The 32 registers of the register list with their last data byte, four to a line.
+void PortPanel::ShowRegisters(const ChipSnapshot& snapshot) {
+    QString text = QStringLiteral("寄存器\n");
+    for (int i = 0; i < static_cast<int>(chip::RegisterNames.size()); ++i) {
+        const std::uint8_t address = chip::RegisterAddress(i);
+        text += QStringLiteral("%1=%2")
+                    .arg(address, 2, 16, QLatin1Char('0'))
+                    .arg(snapshot.registers[address], 2, 16, QLatin1Char('0'));
+        text += (i % 4 == 3) ? QStringLiteral("\n") : QStringLiteral("  ");
+    }
+    text += QStringLiteral("按键字=%1").arg(snapshot.keyWord, 4, 16, QLatin1Char('0'));
+    registers_->setText(text);
+}
+
+}  // namespace virtualboard

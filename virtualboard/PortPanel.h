@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QGroupBox>
+#include <optional>
+
+#include "virtualboard/SimulatedChip.h"
+
+class QComboBox;
+class QLabel;
+
+namespace virtualboard {
+
+class VirtualBoard;
+class SevenSegmentView;
+class KeypadView;
+
+// One port of the virtual board ("接口1" or "接口2"): the chip's model, its digits, its
+// keypad, its key line and its register values. Reads the chip only through snapshots.
+class PortPanel final : public QGroupBox {
+    Q_OBJECT
+
+  public:
+    PortPanel(VirtualBoard& board, int port, QWidget* parent = nullptr);
+
+    // Shows the chip as it is now; changes widgets only where the picture changed.
+    void Refresh();
+
+    QComboBox* ModelCombo() const { return model_; }
+    SevenSegmentView* Digits() const { return digits_; }
+    KeypadView* Keypad() const { return keypad_; }
+
+  private:
+    void ShowRegisters(const ChipSnapshot& snapshot);
+
+    VirtualBoard& board_;
+    const int port_;
+    QComboBox* model_;
+    SevenSegmentView* digits_;
+    KeypadView* keypad_;
+    QLabel* keyLine_;
+    QLabel* registers_;
+    std::optional<ChipSnapshot> last_;
+};
+
+}  // namespace virtualboard

@@ -1,0 +1,158 @@
+#include "virtualboard/VirtualBoardWindow.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "virtualboard/PortPanel.h"
+#include "virtualboard/VirtualBoard.h"
+
+namespace virtualboard {
+
+VirtualBoardWindow::VirtualBoardWindow(VirtualBoard& board, QWidget* parent)
+    : QWidget(parent),
+      board_(board),
+      port1_(new PortPanel(board, 1, this)),
+      port2_(new PortPanel(board, 2, this)),
+      timer_(new QTimer(this)) {
+    setWindowTitle(QStringLiteral("虚拟板"));
+    setObjectName("virtualBoardWindow");
+
+    auto* ports = new QHBoxLayout;
+    ports->addWidget(port1_);
+    ports->addWidget(port2_);
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(MakeUsbBox());
+    controls->addWidget(MakeFaultBox(), 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(ports);
+    layout->addLayout(controls);
+    layout->addWidget(MakeLogBox(), 1);
+
+    connect(timer_, &QTimer::timeout, this, &VirtualBoardWindow::Refresh);
+    timer_->start(RefreshMs);
+    Refresh();
+}
+
+QWidget* VirtualBoardWindow::MakeUsbBox() {
+    auto* box = new QGroupBox(QStringLiteral("USB"), this);
+    plugIn_ = new QPushButton(QStringLiteral("插入"), box);
+    plugIn_->setObjectName("plugInButton");
+    unplug_ = new QPushButton(QStringLiteral("拔出"), box);
+    unplug_->setObjectName("unplugButton");
+    plugState_ = new QLabel(box);
+    connect(plugIn_, &QPushButton::clicked, this, [this] {
+        board_.PlugIn();
+        Refresh();
+    });
+    connect(unplug_, &QPushButton::clicked, this, [this] {
+        board_.Unplug();
+        Refresh();
+    });
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(plugState_);
+    layout->addWidget(plugIn_);
+    layout->addWidget(unplug_);
+    return box;
+}
+
+QWidget* VirtualBoardWindow::MakeFaultBox() {
+    auto* box = new QGroupBox(QStringLiteral("故障"), this);
+    auto* row = new QHBoxLayout;
+    auto addFault = [&](const QString& text, const char* name, Fault fault) {
+        auto* button = new QPushButton(text, box);
+        button->setObjectName(name);
+        button->setToolTip(QStringLiteral("下一个请求丢失，不作应答"));
+        connect(button, &QPushButton::clicked, this, [this, fault] {
+            board_.FailNext(fault);
+            Refresh();
+        });
+        row->addWidget(button);
+    };
+    addFault(QStringLiteral("状态查询失败"), "failStatusButton", Fault::StatusPoll);
+    addFault(QStringLiteral("传输失败"), "failTransferButton", Fault::Transfer);
+    addFault(QStringLiteral("读引脚失败"), "failPinReadButton", Fault::PinRead);
+    refuseOpen_ = new QCheckBox(QStringLiteral("无法打开"), box);
+    refuseOpen_->setObjectName("refuseOpenBox");
+    connect(refuseOpen_, &QCheckBox::toggled, this,
+            [this](bool refused) { board_.SetOpenRefused(refused); });
+    row->addWidget(refuseOpen_);
+
+    faultsFired_ = new QLabel(box);
+    counters_ = new QLabel(box);
+    counters_->setObjectName("countersLabel");
+    auto* layout = new QVBoxLayout(box);
+    layout->addLayout(row);
+    layout->addWidget(faultsFired_);
+    layout->addWidget(counters_);
+    return box;
+}
+
+QWidget* VirtualBoardWindow::MakeLogBox() {
+    auto* box = new QGroupBox(QStringLiteral("SPI记录"), this);
+    log_ = new QPlainTextEdit(box);
+    log_->setObjectName("spiLogView");
+    log_->setReadOnly(true);
+    log_->setMaximumBlockCount(static_cast<int>(SpiLog::DefaultCapacity));
+    log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* clear = new QPushButton(QStringLiteral("清除"), box);
+    clear->setObjectName("clearLogButton");
+    connect(clear, &QPushButton::clicked, this, [this] {
+        board_.WireLog().Clear();
+        log_->clear();
+        logChanges_ = board_.WireLog().Changes();
+    });
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(log_, 1);
+    layout->addWidget(clear, 0, Qt::AlignRight);
+    return box;
+}
+
+void VirtualBoardWindow::Refresh() {
+    port1_->Refresh();
+    port2_->Refresh();
+    RefreshUsb();
+    RefreshLog();
+}
+
+void VirtualBoardWindow::RefreshUsb() {
+    const bool plugged = board_.PluggedIn();
+    plugState_->setText(plugged ? QStringLiteral("已插入") : QStringLiteral("已拔出"));
+    plugIn_->setEnabled(!plugged);
+    unplug_->setEnabled(plugged);
+
+    const FaultPlan& faults = board_.Faults();
+    faultsFired_->setText(QStringLiteral("已丢失：状态查询 %1，传输 %2，读引脚 %3")
+                              .arg(faults.Fired(Fault::StatusPoll))
+                              .arg(faults.Fired(Fault::Transfer))
+                              .arg(faults.Fired(Fault::PinRead)));
+    const BridgeCounters c = board_.Bridge().Counters();
+    counters_->setText(QStringLiteral("报告交换 %1 次，忙 %2 次，SPI传输 %3 次，%4 字节")
+                           .arg(c.exchanges)
+                           .arg(c.busyAnswers)
+                           .arg(c.transfers)
+                           .arg(c.bytes));
+}
+
+// Appends the records that came since the last look, newest last.
+void VirtualBoardWindow::RefreshLog() {
+    const std::uint64_t changes = board_.WireLog().Changes();
+    if (changes == logChanges_) {
+        return;
+    }
+    logChanges_ = changes;
+    for (const SpiLog::Record& record : board_.WireLog().RecordsAfter(lastLogged_)) {
+        log_->appendPlainText(QString::fromStdString(SpiLog::FormatLine(record)));
+        lastLogged_ = record.sequence;
+    }
+}
+
+}  // namespace virtualboard
