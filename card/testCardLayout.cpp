@@ -20,8 +20,12 @@ namespace {
 constexpr int LineHeight = 21;  // edits, spin edits and lists: one text line
 constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
-constexpr int RadioWidth = 113;
 constexpr int RadioHeight = 17;
+// A radio button is 113 wide where it has the room; the format buttons stand closer, so each
+// ends where the next begins (their texts need less than that).
+constexpr int BinaryRadioWidth = 94 - 30;
+constexpr int DecimalRadioWidth = 160 - 94;
+constexpr int HexRadioWidth = 80;  // inside the frame of the command box
 constexpr int PictureHeight = 105;
 
 constexpr int KeySize = 45;
@@ -52,10 +56,10 @@ QPushButton* MakeButton(QWidget* parent, const char* text, int left, int top) {
     return button;
 }
 
-QRadioButton* MakeRadio(QWidget* parent, const char* text, int left, int top) {
+QRadioButton* MakeRadio(QWidget* parent, const char* text, int left, int top, int width) {
     auto* radio = new QRadioButton(parent);
     radio->setText(Text(text));
-    radio->setGeometry(left, top, RadioWidth, RadioHeight);
+    radio->setGeometry(left, top, width, RadioHeight);
     return radio;
 }
 
@@ -120,19 +124,19 @@ void TTestCard::CreateButtons() {
 // A format handler runs when its button becomes the checked one, by the user or by code, as
 // a click on the button that is already checked changes nothing.
 void TTestCard::CreateFormatRadios() {
-    BinaryRadio = MakeRadio(CommandBox, card::BinaryText, 30, 76);
+    BinaryRadio = MakeRadio(CommandBox, card::BinaryText, 30, 76, BinaryRadioWidth);
     connect(BinaryRadio, &QRadioButton::toggled, this, [this](bool on) {
         if (on) {
             BinaryClick();
         }
     });
-    DecimalRadio = MakeRadio(CommandBox, card::DecimalText, 94, 76);
+    DecimalRadio = MakeRadio(CommandBox, card::DecimalText, 94, 76, DecimalRadioWidth);
     connect(DecimalRadio, &QRadioButton::toggled, this, [this](bool on) {
         if (on) {
             DecimalClick();
         }
     });
-    HexRadio = MakeRadio(CommandBox, card::HexText, 160, 76);
+    HexRadio = MakeRadio(CommandBox, card::HexText, 160, 76, HexRadioWidth);
     HexRadio->setChecked(true);  // before its handler is attached: it runs no handler
     connect(HexRadio, &QRadioButton::toggled, this, [this](bool on) {
         if (on) {
