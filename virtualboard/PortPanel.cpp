@@ -84,6 +84,18 @@ void PortPanel::Refresh() {
     ShowRegisters(snapshot);
 }
 
+bool PortPanel::Blinking() const {
+    if (!last_) {
+        return false;
+    }
+    for (std::uint8_t mask : last_->blinking) {
+        if (mask != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The 32 registers of the register list with their last data byte, four to a line.
 void PortPanel::ShowRegisters(const ChipSnapshot& snapshot) {
     QString text = QStringLiteral("寄存器\n");

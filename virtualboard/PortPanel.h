@@ -25,6 +25,9 @@ class PortPanel final : public QGroupBox {
     // Shows the chip as it is now; changes widgets only where the picture changed.
     void Refresh();
 
+    // True when some segment blinks, so the picture changes without any change of the chip.
+    bool Blinking() const;
+
     QComboBox* ModelCombo() const { return model_; }
     SevenSegmentView* Digits() const { return digits_; }
     KeypadView* Keypad() const { return keypad_; }

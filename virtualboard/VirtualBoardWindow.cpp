@@ -117,8 +117,15 @@ QWidget* VirtualBoardWindow::MakeLogBox() {
 }
 
 void VirtualBoardWindow::Refresh() {
-    port1_->Refresh();
-    port2_->Refresh();
+    // The chips are looked at only when their change counter moved, or while something
+    // blinks (the picture then changes with time alone).
+    const std::uint64_t changes = board_.Changes();
+    if (!refreshed_ || changes != boardChanges_ || port1_->Blinking() || port2_->Blinking()) {
+        refreshed_ = true;
+        boardChanges_ = changes;
+        port1_->Refresh();
+        port2_->Refresh();
+    }
     RefreshUsb();
     RefreshLog();
 }

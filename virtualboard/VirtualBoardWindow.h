@@ -50,6 +50,8 @@ class VirtualBoardWindow final : public QWidget {
     QLabel* faultsFired_ = nullptr;
     QLabel* counters_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
+    std::uint64_t boardChanges_ = 0;
+    bool refreshed_ = false;
     std::uint64_t logChanges_ = 0;
     std::uint64_t lastLogged_ = 0;  // sequence of the newest record shown
     QTimer* timer_;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/VirtualClock.h"
 #include "tests/virtualboard/Reports.h"
 #include "virtualboard/KeypadView.h"
 #include "virtualboard/PortPanel.h"
@@ -18,6 +19,8 @@ using namespace virtualboard;
 namespace {
 
 struct WindowTest : ::testing::Test {
+    platform::VirtualClock clock;
+    platform::ScopedClock useClock{clock};
     VirtualBoard board;
     VirtualBoardWindow window{board};
 
@@ -115,6 +118,21 @@ TEST_F(WindowTest, DigitsAndLogFollowTheWireAndTheLogCanBeCleared) {
     SendToPort1(0x1b, 0x02);
     window.Refresh();
     EXPECT_EQ(log->document()->blockCount(), 1);
+}
+
+TEST_F(WindowTest, BlinkingDigitsChangeWithTimeAloneWhileNothingElseChanges) {
+    SendToPort1(0x1b, 0x08);
+    SendToPort1(0x18, 0x01);  // position 0 blinks, once a second
+    window.Refresh();
+    const std::uint8_t before = window.Port(1)->Digits()->ShownAt(0);
+    EXPECT_EQ(before, board.Snapshot(1).shown[0]);
+    const std::uint64_t changes = board.Changes();
+
+    clock.SleepUs(500000);  // half a period on
+    window.Refresh();
+    EXPECT_EQ(board.Changes(), changes);
+    EXPECT_NE(window.Port(1)->Digits()->ShownAt(0), before);
+    EXPECT_EQ(window.Port(1)->Digits()->ShownAt(0), board.Snapshot(1).shown[0]);
 }
 
 }  // namespace
