@@ -190,12 +190,12 @@ TEST_F(EndToEndTest, KeyPressesAndSnapshotsWhileAnotherThreadTransfers) {
         done = true;
     });
     int presses = 0;
-    while (!done) {
+    do {  // at least once, however fast the worker is
         board.SetKey(1 + presses % 2, presses % 16, presses % 3 != 0);
         (void)board.Snapshot(1 + presses % 2);
         board.SetChipModel(2, presses % 5);
         ++presses;
-    }
+    } while (!done);
     worker.join();
     EXPECT_TRUE(connected);
     EXPECT_GT(presses, 0);
