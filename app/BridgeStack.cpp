@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "mcp2210/HidapiBus.h"
+#include "virtualboard/VirtualBoardWindow.h"
 
 BridgeStack::BridgeStack(const CommandLine& options, std::string& warnings) {
     if (options.virtualBoard) {
@@ -34,5 +35,13 @@ BridgeLibrary& BridgeStack::Library() {
 }
 
 void BridgeStack::ShowBoardWindowBeside(const QWidget& mainWindow) {
-    (void)mainWindow;
+    if (!board_ || boardWindow_) {
+        return;
+    }
+    boardWindow_ = std::make_unique<virtualboard::VirtualBoardWindow>(*board_);
+    // The program ends when its main window closes, whether or not the board's is open.
+    boardWindow_->setAttribute(Qt::WA_QuitOnClose, false);
+    const QRect frame = mainWindow.frameGeometry();
+    boardWindow_->move(frame.right() + 1 + BoardWindowGap, frame.top());
+    boardWindow_->show();
 }

@@ -19,6 +19,8 @@ class QWidget;
 // uses it.
 class BridgeStack {
   public:
+    static constexpr int BoardWindowGap = 8;  // pixels between the two windows
+
     // Problems that do not stop the program (a log file that cannot be written) are added
     // to `warnings`, one line each.
     BridgeStack(const CommandLine& options, std::string& warnings);
@@ -36,6 +38,8 @@ class BridgeStack {
     SpiLog* Log() { return spiLog_.get(); }
     // Opens the virtual board's window to the right of `mainWindow`; nothing without one.
     void ShowBoardWindowBeside(const QWidget& mainWindow);
+    // The virtual board's window once shown, or null.
+    QWidget* BoardWindow() { return boardWindow_.get(); }
 
   private:
     // Declared in the order they are built; destroyed the other way round, each before what

@@ -222,6 +222,12 @@ void TForm1::FormClose() {
     if (!threadsRemain_) {
         delete BusLock;
         BusLock = nullptr;
+        // The cards must not reach the released lock from a late click either.
+        for (TTestCard* card : {Card1, Card2}) {
+            if (card != nullptr) {
+                card->Bind(nullptr, nullptr, card->ChipSelect);
+            }
+        }
     }
 }
 

@@ -74,6 +74,18 @@ TEST_F(StackTest, TheVirtualBoardIsFoundOpenedAndUsedThroughTheDriver) {
     EXPECT_TRUE(form->Connected);
 }
 
+TEST_F(StackTest, TheBoardWindowOpensBesideTheMainWindowAndDoesNotKeepTheProgramGoing) {
+    Build(VirtualBoardOptions());
+    form->show();
+    stack->ShowBoardWindowBeside(*form);
+    QWidget* boardWindow = stack->BoardWindow();
+    ASSERT_NE(boardWindow, nullptr);
+    EXPECT_TRUE(boardWindow->isVisible());
+    EXPECT_GT(boardWindow->x(), form->frameGeometry().right());
+    EXPECT_FALSE(boardWindow->testAttribute(Qt::WA_QuitOnClose));
+    EXPECT_TRUE(form->testAttribute(Qt::WA_QuitOnClose));
+}
+
 TEST_F(StackTest, TheSpiLogFileGetsOneLineATransfer) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

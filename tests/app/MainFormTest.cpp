@@ -358,6 +358,8 @@ TEST_F(WindowTest, ClosingEndsTheDemonstrationsOfBothPortsBeforeTheLockGoes) {
     EXPECT_EQ(form->Monitor, nullptr);
     EXPECT_EQ(form->BusLock, nullptr);
     EXPECT_FALSE(form->ThreadsRemain());
+    EXPECT_EQ(form->Card1->Lock, nullptr);
+    EXPECT_EQ(form->Card2->Lock, nullptr);
     // Both demonstrations did write to their ports before they ended.
     bool wrote1 = false;
     bool wrote2 = false;
