@@ -81,9 +81,14 @@ struct TypedCase {
 
 TEST_F(SpinEdit, TypedTextReadsAsANumberAndIsBroughtIntoTheLimitsOnLeaving) {
     const TypedCase cases[] = {
-        {"3", 1, 5, 3, "3"},    {"9", 1, 5, 9, "5"},  {"-3", 0, 4, -3, "0"}, {"", 1, 5, 1, "1"},
-        {"-", 2, 5, 2, "2"},    {"+4", 0, 9, 4, "4"}, {"x7", 0, 9, 7, "7"},  // a letter is refused
-                                                                             // while typing
+        {"3", 1, 5, 3, "3"},
+        {"9", 1, 5, 9, "5"},
+        {"-3", 0, 4, -3, "0"},
+        {"", 1, 5, 1, "1"},
+        {"-", 2, 5, 2, "2"},
+        {"+4", 0, 9, 4, "4"},
+        {"x7", 0, 9, 7, "7"},    // a letter is refused
+                                 // while typing
         {"12", 3, 3, 12, "12"},  // equal limits leave it as typed
     };
     for (const TypedCase& c : cases) {
