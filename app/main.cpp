@@ -8,21 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "app/ApplicationSetup.h"
 #include "app/BridgeStack.h"
 #include "app/CommandLine.h"
 #include "app/OpenFailureReport.h"
-#include "app/SlateClassico.h"
 #include "app/main_form.h"
 #include "platform/ShowMessage.h"
 
 namespace {
 
-constexpr const char* ApplicationTitle = "VT441x USB-SPI Controller";
-
 void Run(QApplication& app, const CommandLine& options) {
-    platform::InstallQtHandOverWaker();
-    QApplication::setApplicationName(ApplicationTitle);
-    slate::TrySetStyle(app);  // on failure it has said so; the default look stays
+    SetUpApplication(app);
 
     std::string warnings;
     BridgeStack bridges(options, warnings);

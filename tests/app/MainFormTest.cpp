@@ -140,6 +140,12 @@ TEST_F(WindowTest, TrackBarRunsFrom24AtTheTopTo128AtTheBottom) {
     EXPECT_GE(atTop, 0);
     EXPECT_LT(atTop, half);
     EXPECT_GT(atBottom, half);
+    // First in the tab order.
+    QWidget* first = form->nextInFocusChain();
+    while (first != form.get() && (first->focusPolicy() & Qt::TabFocus) == 0) {
+        first = first->nextInFocusChain();
+    }
+    EXPECT_EQ(first, bar);
     // The arrow keys move the handle the way they point.
     QTest::keyClick(bar, Qt::Key_Up);
     EXPECT_EQ(bar->value(), 96);

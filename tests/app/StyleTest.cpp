@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "app/ApplicationSetup.h"
 #include "app/SlateClassico.h"
 #include "platform/ShowMessage.h"
 #include "tests/app/WindowFixture.h"
@@ -13,12 +14,15 @@ struct StyleTest : WindowFixture {
     QStringList errors;
     platform::ScopedMessageCapture capture{[this](const QString& text) { errors << text; }};
     QString sheetBefore = qApp->styleSheet();
+    QString nameBefore = QApplication::applicationName();
     QPalette paletteBefore = QApplication::palette();
 
     void TearDown() override {
         WindowFixture::TearDown();
         qApp->setStyleSheet(sheetBefore);
         QApplication::setPalette(paletteBefore);
+        QApplication::setApplicationName(nameBefore);
+        platform::InstallQtHandOverWaker();
     }
 };
 
@@ -34,6 +38,13 @@ TEST_F(StyleTest, TheStyleTravelsInTheProgramAndKeepsTheRedTexts) {
     EXPECT_EQ(form->Label1->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(form->Label_72->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_NE(form->Label_64->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+TEST_F(StyleTest, SetUpGivesTheTitleAndTheLook) {
+    SetUpApplication(*qApp);
+    EXPECT_EQ(QApplication::applicationName(), "VT441x USB-SPI Controller");
+    EXPECT_FALSE(qApp->styleSheet().isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(StyleTest, AStyleThatCannotBeReadIsReportedAndTheDefaultLookStays) {

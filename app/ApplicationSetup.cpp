@@ -1,0 +1,12 @@
+#include "app/ApplicationSetup.h"
+
+#include <QApplication>
+
+#include "app/SlateClassico.h"
+#include "platform/ShowMessage.h"
+
+void SetUpApplication(QApplication& app) {
+    platform::InstallQtHandOverWaker();
+    QApplication::setApplicationName(ApplicationTitle);
+    slate::TrySetStyle(app);  // its result does not matter: it has told the user already
+}
