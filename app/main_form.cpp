@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -99,7 +100,12 @@ TForm1::~TForm1() {
 
 void TForm1::CreateControls() {
     setWindowTitle(Caption);
-    setFont(WindowFont(11));
+    // The application font too: with a style sheet in use, Qt does not pass a window's font
+    // on to the controls of the cards, and their texts would fall back to a font without
+    // room for the window's Chinese texts.
+    const QFont font = WindowFont(11);
+    QApplication::setFont(font);
+    setFont(font);
     setAutoFillBackground(true);
     resize(ClientWidth, ClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

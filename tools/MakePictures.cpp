@@ -1,7 +1,8 @@
 // Draws the main window's pictures into app/resources/pictures: the USB status symbol in grey
 // (not connected) and black (connected), 128 x 128, and the interface board with port 1's or
-// port 2's connector highlighted, 500 x 389. Run through tools/make-pictures.sh; the PNG
-// files are committed, so the build does not need this program.
+// port 2's connector highlighted, 500 x 389, and the arrows of the look's lists and spin edits. Run
+// through tools/make-pictures.sh; the PNG files are committed, so the build does not need this
+// program.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -151,6 +152,20 @@ QImage Board(int highlightedPort) {
     return image;
 }
 
+// The small triangles of the look's lists and spin edits, light on the dark theme.
+QImage Arrow(bool up) {
+    QImage image(10, 7, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xd8, 0xdd, 0xe2));
+    const QPolygonF triangle = up ? QPolygonF({QPointF(0, 6.5), QPointF(10, 6.5), QPointF(5, 0.5)})
+                                  : QPolygonF({QPointF(0, 0.5), QPointF(10, 0.5), QPointF(5, 6.5)});
+    p.drawPolygon(triangle);
+    return image;
+}
+
 bool Save(const QImage& image, const QString& path) {
     if (!image.save(path, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -167,9 +182,10 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : "app/resources/pictures";
     QDir().mkpath(dir);
-    const bool ok = Save(UsbSymbol(QColor(0xa0, 0xa4, 0xa8)), dir + "/usb-grey.png") &&
-                    Save(UsbSymbol(Qt::black), dir + "/usb-black.png") &&
-                    Save(Board(1), dir + "/board-port1.png") &&
-                    Save(Board(2), dir + "/board-port2.png");
+    const bool ok =
+        Save(UsbSymbol(QColor(0xa0, 0xa4, 0xa8)), dir + "/usb-grey.png") &&
+        Save(UsbSymbol(Qt::black), dir + "/usb-black.png") &&
+        Save(Board(1), dir + "/board-port1.png") && Save(Board(2), dir + "/board-port2.png") &&
+        Save(Arrow(true), dir + "/arrow-up.png") && Save(Arrow(false), dir + "/arrow-down.png");
     return ok ? 0 : 1;
 }
