@@ -7,7 +7,7 @@ std::uint8_t LowByte(std::int32_t value) {
 }  // namespace
 
 // Unsigned arithmetic keeps exactly the low bits of the exact power. A negative exponent
-// gives a fraction below 1, whose integer part 0 means nothing is counted.
+// gives a fraction below 1, which truncates to 0: nothing is counted.
 std::uint32_t TTests::CountBound(std::uint64_t base, std::int32_t exponent) {
     if (exponent < 0) {
         return 0;

@@ -2,6 +2,7 @@
 // blinking and the display dark whenever they are stopped after a cycle's first test.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,10 @@ struct CleanUpCase {
     std::int64_t endsAtMs;
     bool cleansUp;  // false: the stop came after the cycle's own clean-up
 };
+
+void PrintTo(const CleanUpCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const CleanUpCase kCleanUpCases[] = {
     {"DigitBlinkAfterTheDigits", DigitBlink, 205, 210, true},

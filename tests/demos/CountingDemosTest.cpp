@@ -2,6 +2,7 @@
 // held for a second, the count bound, and windows at the top of the display.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct CountCase {
     std::int64_t bound;  // values a pass
     std::vector<Shown> checks;
 };
+
+void PrintTo(const CountCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const CountCase kCountCases[] = {
     {"DecimalBlanksLeadingZeros",
@@ -100,6 +105,10 @@ struct EmptyCase {
     std::int32_t demo;
     std::int32_t width;
 };
+
+void PrintTo(const EmptyCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CountingWithoutDigits : public DemoBench, public ::testing::WithParamInterface<EmptyCase> {};
 

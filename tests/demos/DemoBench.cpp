@@ -1,5 +1,6 @@
 #include "tests/demos/DemoBench.h"
 
+#include <chrono>
 #include <iomanip>
 #include <mutex>
 
@@ -73,14 +74,25 @@ void DemoBench::Stop() {
 
 void DemoBench::WaitForEnd() {
     LeaveClock();
-    platform::WaitOnMainThread([this] {
+    const auto allEnded = [this] {
         for (const Runner& r : runners_) {
             if (!r.ended) {
                 return false;
             }
         }
         return true;
-    });
+    };
+    // A guard against a hang, far above the real time of any run here: a runner that does
+    // not end on its own is a failure, and is then stopped so the bench can go.
+    if (!platform::WaitOnMainThread(allEnded, std::chrono::seconds(20))) {
+        ADD_FAILURE() << "a runner did not end";
+        for (Runner& r : runners_) {
+            if (!r.ended) {
+                r.thread->Terminate();
+            }
+        }
+        platform::WaitOnMainThread(allEnded);
+    }
 }
 
 std::vector<Sent> DemoBench::SentTransfers() const {

@@ -47,4 +47,27 @@ TEST_F(DemoBench, ExtendedDigitsShowsEachSettingAloneThenWithANumber) {
     EXPECT_EQ(sent[12].commands.back(), (Cmd{0x1b, 0x50}));
 }
 
+TEST_F(DemoBench, TwoRunnersDrawTheirNumbersEachFromTheirOwnSequence) {
+    Start(1, ExtendedDigits, 0, 0);
+    Start(2, ExtendedDigits, 0, 0);
+    RunUntil(12005);
+    Stop();
+    for (std::uint32_t cs : {1u, 2u}) {
+        std::vector<Sent> withNumbers;
+        for (const Sent& s : SentTransfers()) {
+            if (s.cs == cs && s.commands.size() == 7) {
+                withNumbers.push_back(s);
+            }
+        }
+        ASSERT_EQ(withNumbers.size(), 3u) << "port " << cs;
+        for (std::size_t k = 0; k < withNumbers.size(); ++k) {
+            const int value =
+                (randseq::Seed1[2 * k] % 1000) * 1000 + randseq::Seed1[2 * k + 1] % 1000;
+            const std::vector<Cmd> digits(withNumbers[k].commands.begin() + 1,
+                                          withNumbers[k].commands.end());
+            EXPECT_EQ(digits, SixDigits(value)) << "port " << cs << ", number " << k;
+        }
+    }
+}
+
 }  // namespace

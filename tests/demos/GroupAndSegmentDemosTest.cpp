@@ -2,6 +2,7 @@
 // paced as the demonstration steps are, and the segment window kept on the display.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,10 @@ struct SegmentCase {
     int pointsUpTo;  // decimal points of lowest..pointsUpTo - 1
     int outlineTop;
 };
+
+void PrintTo(const SegmentCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // A window reaching past position 15 is cut there: no data byte carries into the dark bit
 // or wraps onto position 0.

@@ -2,6 +2,7 @@
 // while disconnected, and two runners sharing the bus.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct StopCase {
     std::int64_t stopAtMs;
     std::int64_t endsAtMs;
 };
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // Every wait of 10 ms or a pause ends within 10 ms; a longer plain sleep runs out first.
 const StopCase kStopCases[] = {
@@ -95,6 +100,10 @@ struct LossCase {
     std::int64_t lossAtMs;
     std::int64_t endsAtMs;
 };
+
+void PrintTo(const LossCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RunnerLoss : public DemoBench, public ::testing::WithParamInterface<LossCase> {};
 
