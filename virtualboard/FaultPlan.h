@@ -10,7 +10,7 @@ namespace virtualboard {
 
 // Faults of the virtual board a user or a test can cause.
 enum class Fault {
-    StatusPoll,  // command 0x10
+    StatusPoll,  // the device's presence check, and command 0x10
     Transfer,    // command 0x42
     PinRead,     // command 0x31
 };

@@ -43,7 +43,12 @@ int VirtualHidDevice::ReadReport(std::uint8_t* report, int timeoutMs) {
 }
 
 bool VirtualHidDevice::StillAttached() {
-    return bridge_.Alive(generation_);
+    if (!bridge_.Alive(generation_)) {
+        return false;
+    }
+    // The driver knows the SPI engine's state without asking the bridge; what its status poll
+    // does ask is whether the device is still there. A status fault of the board fails that.
+    return !faults_.TakeFailure(FaultPlan::CommandOf(Fault::StatusPoll));
 }
 
 }  // namespace virtualboard

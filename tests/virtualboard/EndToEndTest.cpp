@@ -135,6 +135,23 @@ TEST_F(EndToEndTest, ALostTransferRequestClearsConnected) {
     EXPECT_EQ(board.Faults().Fired(Fault::Transfer), 1u);
 }
 
+TEST_F(EndToEndTest, AFailedStatusPollClearsConnectedUntilTheBridgeIsPluggedInAgain) {
+    Connect();
+    board.FailNext(Fault::StatusPoll);
+    channel.Queue(0x1d, 0xff, 1);
+    channel.Flush();
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(channel.PendingBytes(), 2u);  // kept, as after any failed poll
+    EXPECT_EQ(board.Faults().Fired(Fault::StatusPoll), 1u);
+
+    board.Unplug();
+    board.PlugIn();
+    Connect();
+    EXPECT_NE(channel.WriteRead(0x1b, 0x05, 1), 0);
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(board.Snapshot(1).shown[0], 0x92);  // 5 at position 0
+}
+
 TEST_F(EndToEndTest, ALostPinReadClearsConnected) {
     Connect();
     board.FailNext(Fault::PinRead);
