@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "bus/Unit1.h"
+#include "mcp2210/Mcp2210Library.h"
+#include "monitor/MonitorWindow.h"
+#include "monitor/PeriodicCheck.h"
+#include "platform/TCriticalSection.h"
+#include "virtualboard/VirtualBoard.h"
+
+class TTests;
+
+namespace bench {
+
+// A main window that shows nothing: the monitor's announcements cost nothing here.
+class NullWindow final : public MonitorWindow {
+  public:
+    void SetStatusText(std::string_view) override {}
+    void SetConnectedSymbolVisible(bool) override {}
+    void SetStatusTooltip(std::string_view) override {}
+    void BindCard(std::int32_t, TCriticalSection*, TSpiChannel*, std::int32_t) override {}
+    void SetTrackBarPosition(int) override {}
+    void SetCardButtonsEnabled(std::int32_t, bool) override {}
+    void ShowCardKeys(std::int32_t, std::uint16_t) override {}
+};
+
+// The program's bus on the virtual board, as the main window builds it: the MCP2210 driver
+// over the board's USB bus, the channel, the bus lock and the connection monitor. Build it
+// after installing the clock it is to run on. Main thread only.
+class BoardRig {
+  public:
+    // `monitorRuns`: the monitor thread starts at once; otherwise it is created suspended
+    // and the caller polls it (Poll on the main thread).
+    explicit BoardRig(bool monitorRuns);
+    ~BoardRig();
+    BoardRig(const BoardRig&) = delete;
+    BoardRig& operator=(const BoardRig&) = delete;
+
+    // Polls a suspended monitor until it has connected; false if it did not.
+    bool ConnectByPolling();
+    // Waits (real time, running hand-overs) until a running monitor has connected.
+    bool WaitForConnection();
+    // Sets the SPI bit rate as the track bar does.
+    void SetBitRate(std::uint32_t bitRate);
+
+    // Starts a demonstration runner on `port`; StopRunner ends it and waits for its end
+    // (on a virtual clock, with the main thread not taking part).
+    void StartRunner(std::int32_t port, std::int32_t demo, std::int32_t lowest, std::int32_t width);
+    void StopRunner();
+
+    virtualboard::VirtualBoard board;
+    mcp2210::Mcp2210Library driver{board.HidBus()};
+    std::atomic<bool> connected{false};
+    TSpiChannel channel{driver, connected};
+    TCriticalSection lock;
+    NullWindow window;
+    std::unique_ptr<TPeriodicCheck> monitor;
+
+  private:
+    TTests* runner_ = nullptr;
+    std::shared_ptr<std::atomic<bool>> runnerEnded_;
+};
+
+}  // namespace bench
