@@ -12,6 +12,7 @@
 #include "app/BridgeStack.h"
 #include "app/CommandLine.h"
 #include "app/OpenFailureReport.h"
+#include "app/StartupProbe.h"
 #include "app/main_form.h"
 #include "platform/ShowMessage.h"
 
@@ -28,6 +29,7 @@ void Run(QApplication& app, const CommandLine& options) {
 
     TForm1 window(nullptr, bridges.Library());
     window.FormCreate();
+    const StartupProbe probe(window);  // benchmarks only: off without its variable
     window.show();
     bridges.ShowBoardWindowBeside(window);
     app.exec();
