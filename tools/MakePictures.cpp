@@ -11,53 +11,16 @@
 #include <QPainterPath>
 #include <cstdio>
 
+#include "UsbSymbol.h"
+
 namespace {
 
-// The USB trident on a light round badge, so it reads on the dark window as well. The badge
-// keeps to the upper part of the picture: the window writes the connection text below it.
+// The USB symbol at the size of the status pictures.
 QImage UsbSymbol(const QColor& ink) {
     QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-
-    p.setPen(QPen(QColor(0x9a, 0xa4, 0xae), 3));
-    p.setBrush(QColor(0xee, 0xf1, 0xf4));
-    p.drawEllipse(QRectF(18, 2, 92, 92));
-    // The trident is drawn on a 128 grid and shrunk into the badge.
-    p.translate(64, 48);
-    p.scale(0.68, 0.68);
-    p.translate(-64, -60);
-
-    QPen line(ink, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(line);
-    p.setBrush(Qt::NoBrush);
-    // Shaft, from the base circle to below the arrow head.
-    p.drawLine(QPointF(64, 96), QPointF(64, 34));
-    // Left branch, ending in a circle.
-    QPainterPath left;
-    left.moveTo(64, 80);
-    left.lineTo(40, 64);
-    left.lineTo(40, 52);
-    p.drawPath(left);
-    // Right branch, ending in a square.
-    QPainterPath right;
-    right.moveTo(64, 72);
-    right.lineTo(86, 58);
-    right.lineTo(86, 48);
-    p.drawPath(right);
-
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    QPainterPath arrow;
-    arrow.moveTo(64, 16);
-    arrow.lineTo(75, 36);
-    arrow.lineTo(53, 36);
-    arrow.closeSubpath();
-    p.drawPath(arrow);
-    p.drawEllipse(QPointF(64, 100), 9, 9);
-    p.drawEllipse(QPointF(40, 46), 7, 7);
-    p.drawRect(QRectF(79, 36, 14, 14));
+    PaintUsbSymbol(p, ink);
     return image;
 }
 

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The program in a real window, driven as a user drives it: under Xvfb on the virtual board,
+# with the SPI log in a file, xdotool clicks and types at the controls' fixed positions.
+#   tests/e2e/run.sh PROGRAM XTOOL OUTDIR
+# PROGRAM: the built vt441x-tester; XTOOL: the built vt-xtool (tests/e2e/XWindowTool.cpp);
+# OUTDIR: receives a screenshot of each stage, the SPI log and the program's output.
+# Every wait is bounded; the whole run takes a few seconds.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/xsession.sh
+source "$here/xsession.sh"
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 PROGRAM XTOOL OUTDIR" >&2
+  exit 2
+fi
+program=$(realpath "$1")
+xtool=$(realpath "$2")
+out=$3
+mkdir -p "$out"
+out=$(realpath "$out")
+rm -f "$out"/*.png "$out/spi.log" "$out/program.log"
+spilog=$out/spi.log
+
+# Where the controls are: each card's top-left in the main window's client area, and the
+# centres of its controls inside the card.
+card1=(80 5)
+card2=(375 5)
+register_list=(174 318)
+data_entry=(134 342)
+send_button=(137 398)
+demo_list=(167 202)
+start_button=(141 260)
+stop_button=(223 260)
+
+# click_on CARD CONTROL: clicks the centre of a card's control.
+click_on() {
+  local -n card=$1 control=$2
+  vt_click $((card[0] + control[0])) $((card[1] + control[1]))
+}
+
+program_pid=""
+finish() {
+  local status=$?
+  if [ -n "$program_pid" ] && vt_running "$program_pid"; then
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+  fi
+  vt_x_stop
+  if [ "$status" -ne 0 ]; then
+    echo "--- program output" >&2
+    cat "$out/program.log" >&2 2>/dev/null || true
+    echo "--- SPI log (last lines)" >&2
+    tail -n 20 "$spilog" >&2 2>/dev/null || true
+    echo "FAILED; screenshots in $out" >&2
+  fi
+}
+trap finish EXIT
+
+fail() {
+  echo "e2e: $*" >&2
+  vt_shot "$out/failed.png" || true
+  exit 1
+}
+
+alive() {
+  vt_running "$program_pid" || fail "the program ended early"
+}
+
+log_lines() {
+  grep -cE "$1" "$spilog" 2>/dev/null || true
+}
+
+log_has() {
+  alive
+  [ "$(log_lines "$1")" -ge "${2:-1}" ]
+}
+
+# True when the number of lines matching $1 has stayed the same for half a second.
+log_settled() {
+  local before after
+  before=$(log_lines "$1")
+  sleep 0.5
+  after=$(log_lines "$1")
+  [ "$before" = "$after" ]
+}
+
+started=$(vt_now_ms)
+vt_x_start || fail "no X server"
+QT_QPA_PLATFORM=xcb "$program" --virtual-board --spi-log "$spilog" >"$out/program.log" 2>&1 &
+program_pid=$!
+
+main=$(vt_wait_window "$VT_MAIN_TITLE" 20) || fail "the main window did not appear"
+vt_check_main_geometry "$main" || fail "the main window is not where its controls are expected"
+vt_wait_window "$VT_BOARD_TITLE" 10 >/dev/null || fail "the virtual board's window did not appear"
+vt_poll 10 "the status to show connected" vt_connected "$xtool" || fail "not connected"
+alive
+vt_shot "$out/1-connected.png"
+
+# Port 1: register "0x1b 译码寄存器", hexadecimal as it is, value 0x27, Send.
+click_on card1 register_list
+sleep 0.2                                # the list opens
+xdotool type --delay 30 "0x1b"           # keyboard search in the open list
+xdotool key Return
+click_on card1 data_entry
+xdotool key ctrl+a
+xdotool type --delay 30 "0x27"
+vt_shot "$out/2-register-and-value.png"
+click_on card1 send_button
+vt_poll 5 "cs=1 tx=1b 27 in the SPI log" log_has '^[0-9]+ cs=1 tx=1b 27 rx=[0-9a-f]{2} [0-9a-f]{2}$' ||
+  fail "the register write did not reach port 1"
+[ "$(log_lines ' cs=')" -eq 1 ] || fail "the register write sent more than its one command"
+vt_shot "$out/3-register-written.png"
+
+# Port 2: the first demonstration, Start; it writes the decode register of its numbers.
+decode_on_port2='^[0-9]+ cs=2 tx=([0-9a-f]{2} [0-9a-f]{2} )*1b [0-9a-f]{2}( |$)'
+click_on card2 demo_list
+sleep 0.2
+xdotool key Home Return
+click_on card2 start_button
+vt_poll 5 "decode-register writes under cs=2" log_has "$decode_on_port2" 5 ||
+  fail "the demonstration on port 2 wrote no decode register"
+vt_shot "$out/4-demonstration-running.png"
+
+click_on card2 stop_button
+vt_poll 5 "port 2 to fall silent" log_settled ' cs=2 ' || fail "the demonstration did not stop"
+alive
+[ "$(log_lines ' cs=1 ')" -eq 1 ] || fail "port 1 received commands meant for port 2"
+vt_shot "$out/5-stopped.png"
+
+# Close the window as a window manager would; the program must end with 0 within 2 s.
+"$xtool" close "$main" || fail "the close request could not be sent"
+closed=$(vt_now_ms)
+program_ended() {
+  ! vt_running "$program_pid"
+}
+vt_poll 2 "the program to end" program_ended ||
+  fail "the program was still running 2 s after its window was closed"
+ended=$(vt_now_ms)
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+vt_shot "$out/6-closed.png"
+[ "$status" -eq 0 ] || fail "the program exited with $status"
+echo "e2e: passed in $((ended - started)) ms (closing took $((ended - closed)) ms); screenshots in $out"
