@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 
 #include "bus/SpiLog.h"
 #include "virtualboard/FaultPlan.h"
@@ -29,8 +31,8 @@ class VirtualBoard {
 
     // Plug state: unplugging kills every open device; after plugging in again the bridge
     // must be opened anew.
-    void PlugIn() { bridge_.PlugIn(); }
-    void Unplug() { bridge_.Unplug(); }
+    void PlugIn();
+    void Unplug();
     bool PluggedIn() const { return bridge_.PluggedIn(); }
 
     // Faults (see FaultPlan).
@@ -44,19 +46,29 @@ class VirtualBoard {
     void SetRealTime(bool realTime) { bridge_.SetRealTime(realTime); }
 
     // The chips, port 1 or 2.
-    void SetChipModel(int port, int model) { bridge_.SetChipModel(port, model); }
-    void SetKey(int port, int key, bool pressed) { bridge_.SetKey(port, key, pressed); }
+    void SetChipModel(int port, int model);
+    void SetKey(int port, int key, bool pressed);
     ChipSnapshot Snapshot(int port) const { return bridge_.Snapshot(port); }
     // Grows with every change of a chip, the plug state or the wire log.
     std::uint64_t Changes() const { return bridge_.Changes() + log_.Changes(); }
 
+    // Called after every SPI transaction and every plug, model or key change made through
+    // this board, on the thread that made it, so a window need not poll an idle board. It
+    // must return at once (post, never wait). Calls are serialised with this setter: once it
+    // has returned, the observer it replaced is not running and is never called again.
+    void SetChangeObserver(std::function<void()> observer);
+
   private:
+    void NotifyChange();
+
     SpiLog log_;
     SimulatedChip chip1_;
     SimulatedChip chip2_;
     SimulatedBridge bridge_;
     FaultPlan faults_;
     VirtualHidBus bus_;
+    std::mutex observerMutex_;
+    std::function<void()> observer_;
 };
 
 }  // namespace virtualboard

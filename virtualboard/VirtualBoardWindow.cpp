@@ -20,7 +20,8 @@ VirtualBoardWindow::VirtualBoardWindow(VirtualBoard& board, QWidget* parent)
       board_(board),
       port1_(new PortPanel(board, 1, this)),
       port2_(new PortPanel(board, 2, this)),
-      timer_(new QTimer(this)) {
+      timer_(new QTimer(this)),
+      countersTimer_(new QTimer(this)) {
     setWindowTitle(QStringLiteral("虚拟板"));
     setObjectName("virtualBoardWindow");
 
@@ -37,9 +38,50 @@ VirtualBoardWindow::VirtualBoardWindow(VirtualBoard& board, QWidget* parent)
     layout->addLayout(controls);
     layout->addWidget(MakeLogBox(), 1);
 
-    connect(timer_, &QTimer::timeout, this, &VirtualBoardWindow::Refresh);
-    timer_->start(RefreshMs);
+    timer_->setSingleShot(true);
+    timer_->setInterval(RefreshMs);
+    connect(timer_, &QTimer::timeout, this, &VirtualBoardWindow::RefreshAndGoOnWhileBlinking);
+    connect(countersTimer_, &QTimer::timeout, this, &VirtualBoardWindow::RefreshUsb);
+    countersTimer_->start(CountersMs);
+    board_.SetChangeObserver([this] { BoardChanged(); });
+    RefreshAndGoOnWhileBlinking();
+}
+
+VirtualBoardWindow::~VirtualBoardWindow() {
+    // After this no bus thread reaches the window; an event already posted dies with it.
+    board_.SetChangeObserver(nullptr);
+}
+
+void VirtualBoardWindow::BoardChanged() {
+    // One posted event at a time: a demonstration's many transfers cost one look each frame.
+    if (changePosted_.exchange(true)) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            changePosted_.store(false);
+            RefreshSoon();
+        },
+        Qt::QueuedConnection);
+}
+
+bool VirtualBoardWindow::LookScheduled() const {
+    return timer_->isActive() || changePosted_.load();
+}
+
+void VirtualBoardWindow::RefreshSoon() {
+    if (!timer_->isActive()) {
+        timer_->start();
+    }
+}
+
+void VirtualBoardWindow::RefreshAndGoOnWhileBlinking() {
     Refresh();
+    // A blinking digit changes with time alone, so it is looked at on the timer.
+    if (port1_->Blinking() || port2_->Blinking()) {
+        RefreshSoon();
+    }
 }
 
 QWidget* VirtualBoardWindow::MakeUsbBox() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
 
 class QCheckBox;
@@ -17,21 +18,29 @@ class PortPanel;
 // The window of the virtual board ("虚拟板"): both ports with their chips (PortPanel), the
 // USB plug, the faults a user can cause and the log of SPI transactions on the wire.
 //
-// It reads the board only through snapshots and change counters, polled by a timer about
-// 25 times a second; widgets change only when what they show changed. Every action goes
-// straight to the board, which is thread-safe, so the window never waits for the bus lock.
+// It reads the board only through snapshots and change counters; widgets change only when
+// what they show changed. The board tells the window when something changed (from any
+// thread, through a posted event), and the window then looks within RefreshMs, so it looks
+// at most about 25 times a second and an idle board costs it nothing; only while a digit
+// blinks does it look on a timer, and the counters of the USB box are brought up to date
+// once a second. Every action goes straight to the board, which is thread-safe, so the
+// window never waits for the bus lock.
 class VirtualBoardWindow final : public QWidget {
     Q_OBJECT
 
   public:
     static constexpr int RefreshMs = 40;
+    static constexpr int CountersMs = 1000;
 
     explicit VirtualBoardWindow(VirtualBoard& board, QWidget* parent = nullptr);
+    ~VirtualBoardWindow() override;
 
     // Brings every part of the window up to date (the timer calls it).
     void Refresh();
 
     PortPanel* Port(int port) const { return port == 2 ? port2_ : port1_; }
+    // True while a look at the board is due (tests): never for an idle board.
+    bool LookScheduled() const;
 
   private:
     QWidget* MakeUsbBox();
@@ -39,6 +48,10 @@ class VirtualBoardWindow final : public QWidget {
     QWidget* MakeLogBox();
     void RefreshUsb();
     void RefreshLog();
+    // Any thread: the board changed; a look follows within RefreshMs.
+    void BoardChanged();
+    void RefreshSoon();
+    void RefreshAndGoOnWhileBlinking();
 
     VirtualBoard& board_;
     PortPanel* port1_;
@@ -54,7 +67,9 @@ class VirtualBoardWindow final : public QWidget {
     bool refreshed_ = false;
     std::uint64_t logChanges_ = 0;
     std::uint64_t lastLogged_ = 0;  // sequence of the newest record shown
-    QTimer* timer_;
+    QTimer* timer_;                 // single shot: the next look
+    QTimer* countersTimer_;         // the USB box's counters, which move with every exchange
+    std::atomic<bool> changePosted_{false};
 };
 
 }  // namespace virtualboard

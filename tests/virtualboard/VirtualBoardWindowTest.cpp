@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <string>
+#include <thread>
 
 #include "platform/VirtualClock.h"
 #include "tests/virtualboard/Reports.h"
@@ -133,6 +136,66 @@ TEST_F(WindowTest, BlinkingDigitsChangeWithTimeAloneWhileNothingElseChanges) {
     EXPECT_EQ(board.Changes(), changes);
     EXPECT_NE(window.Port(1)->Digits()->ShownAt(0), before);
     EXPECT_EQ(window.Port(1)->Digits()->ShownAt(0), board.Snapshot(1).shown[0]);
+}
+
+}  // namespace
+
+// --- looking only when the board changed ---
+
+namespace {
+
+TEST_F(WindowTest, AnIdleBoardLeavesTheWindowNothingToLookAt) {
+    QApplication::processEvents();
+    EXPECT_FALSE(window.LookScheduled());
+    // Reading the pins, as the connection monitor does 20 times a second, changes nothing
+    // the window shows.
+    std::string why;
+    auto device = board.HidBus().Open(0x04d8, 0x00de, 0, &why);
+    ASSERT_NE(device, nullptr) << why;
+    Report response{};
+    device->WriteReport(vbtest::Request(0x31).data());
+    device->ReadReport(response.data(), 250);
+    QApplication::processEvents();
+    EXPECT_FALSE(window.LookScheduled());
+}
+
+TEST_F(WindowTest, ATransferOnAnotherThreadIsShownWithoutAnyoneAskingTheWindow) {
+    std::thread bus([this] { SendToPort1(0x1b, 0x3a); });
+    bus.join();
+    EXPECT_TRUE(window.LookScheduled());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.Port(1)->Digits()->ShownAt(3) == 0x88; }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.LookScheduled(); }));
+}
+
+TEST_F(WindowTest, AKeyOrModelChangeIsShownWithoutAnyoneAskingTheWindow) {
+    window.Port(2)->ModelCombo()->setCurrentIndex(4);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.Port(2)->Digits()->DigitCount() == 4; }));
+    QTest::mousePress(window.Port(1)->Keypad()->Key(5), Qt::LeftButton);
+    EXPECT_TRUE(window.LookScheduled());
+    QTest::mouseRelease(window.Port(1)->Keypad()->Key(5), Qt::LeftButton);
+}
+
+TEST_F(WindowTest, TheWindowLooksOnTheTimerOnlyWhileADigitBlinks) {
+    SendToPort1(0x1b, 0x08);
+    SendToPort1(0x18, 0x01);  // position 0 blinks
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.Port(1)->Blinking(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(window.LookScheduled());  // the blink goes on without a change
+
+    SendToPort1(0x18, 0x00);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.Port(1)->Blinking(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.LookScheduled(); }));
+}
+
+TEST(WindowLifetimeTest, ABoardThatOutlivesItsWindowNoLongerReachesIt) {
+    VirtualBoard board;
+    {
+        VirtualBoardWindow window(board);
+        board.SetKey(1, 3, true);
+    }
+    board.SetKey(1, 3, false);  // would reach a destroyed window (the sanitizers see it)
+    QApplication::processEvents();
+    EXPECT_TRUE(board.Snapshot(1).keyLine);  // toggled twice
 }
 
 }  // namespace
