@@ -4,12 +4,20 @@
 //   readlink of the hidraw node's sysfs device link and a compare. No bridge is attached
 //   here, so that check is measured on another sysfs device link of this machine: the same
 //   system call on the same file system.
-#include <benchmark/benchmark.h>
+// Each is timed as the monitor makes it, one call every 50 ms (caches gone cold in between),
+// and back to back. CPU time of the calling thread. Prints one figure a line: NAME VALUE.
+//   vt_bench_hidapi [CALLS]      default 40 calls spaced 50 ms apart
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "mcp2210/HidapiBus.h"
 
@@ -17,12 +25,25 @@ namespace {
 
 constexpr std::uint16_t Vid = 0x04D8;
 constexpr std::uint16_t Pid = 0x00DE;
+constexpr auto PollPeriod = std::chrono::milliseconds(50);
 
-void BM_CountWithNoBridge(benchmark::State& state) {
-    mcp2210::HidapiBus bus;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(bus.Count(Vid, Pid));
+double ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
+// Mean CPU time of one call, the calls `spaced` apart.
+double CostUs(const std::function<void()>& call, int calls, std::chrono::milliseconds spaced) {
+    call();  // the first call loads what later calls find loaded
+    double total = 0;
+    for (int i = 0; i < calls; ++i) {
+        std::this_thread::sleep_for(spaced);
+        const double before = ThreadCpuUs();
+        call();
+        total += ThreadCpuUs() - before;
     }
+    return total / calls;
 }
 
 // The first device link under /sys/class, as a hidraw node has one.
@@ -39,28 +60,41 @@ std::string SomeSysfsDeviceLink() {
     return {};
 }
 
-void BM_CheckOpenBridge(benchmark::State& state) {
-    const std::string link = SomeSysfsDeviceLink();
-    if (link.empty()) {
-        state.SkipWithError("no sysfs device link on this machine");
-        return;
-    }
-    std::array<char, 512> first{};
-    const ssize_t firstLength = ::readlink(link.c_str(), first.data(), first.size() - 1);
-    const std::string expected(first.data(), static_cast<std::size_t>(firstLength));
-    for (auto _ : state) {
-        std::array<char, 512> target{};
-        const ssize_t length = ::readlink(link.c_str(), target.data(), target.size() - 1);
-        const bool same =
-            length > 0 && std::string(target.data(), static_cast<std::size_t>(length)) == expected;
-        benchmark::DoNotOptimize(same);
-    }
-    state.SetLabel(link);
+std::string ReadLink(const std::string& link) {
+    std::array<char, 512> target{};
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size() - 1);
+    return length > 0 ? std::string(target.data(), static_cast<std::size_t>(length)) : "";
+}
+
+void Print(const char* name, double value) {
+    std::printf("%s %.3f\n", name, value);
+    std::fflush(stdout);
 }
 
 }  // namespace
 
-BENCHMARK(BM_CountWithNoBridge)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CheckOpenBridge)->Unit(benchmark::kMicrosecond);
+int main(int argc, char** argv) {
+    const int calls = argc > 1 ? std::atoi(argv[1]) : 40;
+    mcp2210::HidapiBus bus;
+    int found = 0;
+    const auto count = [&] { found += bus.Count(Vid, Pid); };
+    const double polled = CostUs(count, calls, PollPeriod);
+    Print("count_no_bridge_polled_us", polled);
+    Print("count_no_bridge_warm_us", CostUs(count, calls * 25, std::chrono::milliseconds(0)));
+    Print("count_no_bridge_core_percent", polled * 20 / 1e6 * 100);
+    Print("bridges_found", found);
 
-BENCHMARK_MAIN();
+    const std::string link = SomeSysfsDeviceLink();
+    if (link.empty()) {
+        std::fprintf(stderr, "no sysfs device link on this machine\n");
+        return 0;
+    }
+    const std::string expected = ReadLink(link);
+    bool same = true;
+    const auto check = [&] { same = same && ReadLink(link) == expected; };
+    const double checkPolled = CostUs(check, calls, PollPeriod);
+    Print("open_check_polled_us", checkPolled);
+    Print("open_check_core_percent", checkPolled * 20 / 1e6 * 100);
+    std::fprintf(stderr, "open-device check measured on %s\n", link.c_str());
+    return same ? 0 : 1;
+}
