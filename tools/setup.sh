@@ -9,6 +9,15 @@ VT_PACKAGES=(
   fonts-noto-cjk
 )
 
+# For the program in a real window (tests/e2e/run.sh, docs/make-screenshots.sh) and the
+# Debian package (packaging/check-deb.sh): an X server without a screen, input by xdotool,
+# window sizes (xwininfo), screenshots (ImageMagick), Xlib for tests/e2e's X tool, and what
+# CPack needs to find the package's dependencies.
+VT_DESKTOP_TEST_PACKAGES=(
+  xvfb xdotool x11-utils imagemagick libx11-dev
+  dpkg-dev file desktop-file-utils
+)
+
 vt_missing_packages() {
   local missing=()
   for p in "$@"; do

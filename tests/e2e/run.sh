@@ -98,9 +98,13 @@ alive
 vt_shot "$out/1-connected.png"
 
 # Port 1: register "0x1b 译码寄存器", hexadecimal as it is, value 0x27, Send.
+# The registers are listed by address, 0x00 to 0x1e, then 0x20: 0x1b is 27 down from the top.
+# Keys rather than a click on a row: they select the same in the list whether or not it has
+# opened yet, and no row position is assumed.
 click_on card1 register_list
-sleep 0.2                                # the list opens
-xdotool type --delay 30 "0x1b"           # keyboard search in the open list
+sleep 0.2
+xdotool key Home
+xdotool key --repeat 27 --delay 5 Down
 xdotool key Return
 click_on card1 data_entry
 xdotool key ctrl+a
