@@ -20,6 +20,7 @@ struct Queue {
     std::condition_variable changed;  // main thread waits on it
     std::condition_variable ran;      // handing threads wait on it
     std::deque<HandOver*> pending;
+    std::deque<std::function<void()>> posted;  // not waited for by anyone
     std::function<void()> waker;
 };
 
@@ -33,10 +34,31 @@ Queue& TheQueue() {
 // Captured during static initialisation, which runs on the process's first thread.
 const std::thread::id mainThreadId = std::this_thread::get_id();
 
-// Runs the pending hand-overs; called with the lock held, releases it around each call.
-bool RunPending(std::unique_lock<std::mutex>& lock) {
+// Runs the posted functions; called with the lock held, releases it around each call.
+bool RunPosted(std::unique_lock<std::mutex>& lock) {
     Queue& q = TheQueue();
     bool any = false;
+    while (!q.posted.empty()) {
+        std::function<void()> method = std::move(q.posted.front());
+        q.posted.pop_front();
+        lock.unlock();
+        try {
+            method();
+        } catch (...) {
+            // Nobody waits for a posted function, so nobody could take its exception.
+        }
+        method = nullptr;  // whatever it holds goes before the lock is taken again
+        lock.lock();
+        any = true;
+    }
+    return any;
+}
+
+// Runs the pending hand-overs and posted functions; called with the lock held, releases it
+// around each call.
+bool RunPending(std::unique_lock<std::mutex>& lock) {
+    Queue& q = TheQueue();
+    bool any = RunPosted(lock);
     while (!q.pending.empty()) {
         HandOver* item = q.pending.front();
         q.pending.pop_front();
@@ -51,7 +73,7 @@ bool RunPending(std::unique_lock<std::mutex>& lock) {
         any = true;
         q.ran.notify_all();
     }
-    return any;
+    return RunPosted(lock) || any;
 }
 
 }  // namespace
@@ -85,6 +107,20 @@ void RunOnMainThread(const std::function<void()>& method) {
     }
 }
 
+void PostToMainThread(std::function<void()> method) {
+    Queue& q = TheQueue();
+    std::function<void()> waker;
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        q.posted.push_back(std::move(method));
+        waker = q.waker;
+        q.changed.notify_all();
+    }
+    if (waker) {
+        waker();
+    }
+}
+
 bool CheckSynchronize() {
     std::unique_lock<std::mutex> lock(TheQueue().mutex);
     return RunPending(lock);
@@ -101,7 +137,7 @@ bool WaitOnMainThread(const std::function<bool()>& done,
         if (done()) {
             return true;
         }
-        if (!q.pending.empty()) {
+        if (!q.pending.empty() || !q.posted.empty()) {
             continue;
         }
         if (timeout) {

@@ -17,6 +17,11 @@ bool IsMainThread();
 // once. An exception thrown by `method` is thrown again to the caller.
 void RunOnMainThread(const std::function<void()>& method);
 
+// Queues `method` to run on the main thread with the hand-overs, and returns at once without
+// waiting for it: for a thread that must not wait for the main thread (one that holds the bus
+// lock). An exception thrown by `method` is dropped. Any thread, the main thread included.
+void PostToMainThread(std::function<void()> method);
+
 // Main thread: runs every hand-over that is waiting. Returns true when it ran any.
 bool CheckSynchronize();
 

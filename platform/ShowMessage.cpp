@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QMetaObject>
+#include <QSocketNotifier>
+#include <cstdint>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "platform/MainThread.h"
 
@@ -41,12 +45,25 @@ void ShowException(const QString& message) {
     QMessageBox::critical(nullptr, QApplication::applicationName(), message);
 }
 
+// The waker is a counter in the kernel that the main thread's event loop watches: a worker
+// that hands work over only adds to it and never calls into Qt, whose event queue is not
+// meant for threads that are not Qt's own and whose locking the thread sanitizer cannot see.
+// Made once and never closed: a worker may still wake after the application object is gone.
 void InstallQtHandOverWaker() {
+    static const int wakeFd = [] {
+        const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, [fd] {
+            std::uint64_t wakes = 0;
+            [[maybe_unused]] const ssize_t got = read(fd, &wakes, sizeof wakes);
+            CheckSynchronize();
+        });
+        return fd;
+    }();
     SetMainThreadWaker([] {
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
-        }
+        const std::uint64_t one = 1;
+        // A counter that is already non-zero still wakes the loop, so a full one may refuse.
+        [[maybe_unused]] const ssize_t put = write(wakeFd, &one, sizeof one);
     });
 }
 

@@ -5,12 +5,14 @@
 #include <QApplication>
 
 #include "platform/ShowMessage.h"
+#include "tests/fakes/QtPoolThreads.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     platform::InstallQtHandOverWaker();
+    IgnoreQtPoolThreadsUnderThreadSanitizer();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,10 @@ extern "C" const char* __tsan_default_options() {
     return "halt_on_error=1 second_deadlock_stack=1 suppressions=" VT_TSAN_SUPPRESSIONS;
 }
 
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" VT_LSAN_SUPPRESSIONS;
+}
+
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=1";
 }

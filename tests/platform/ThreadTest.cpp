@@ -3,6 +3,8 @@
 #include <atomic>
 #include <functional>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "platform/MainThread.h"
 #include "platform/TCriticalSection.h"
@@ -118,6 +120,31 @@ TEST(CriticalSection, IsReEntrantForTheHoldingThread) {
     });
     again.WaitFor();
     EXPECT_TRUE(otherGotIt);
+}
+
+}  // namespace
+
+namespace {
+
+// A thread that holds a lock the main thread may want must not wait for the main thread:
+// what it posts runs later, in order, on the main thread, and a throw goes nowhere.
+TEST(PostToMainThread, ReturnsAtOnceAndRunsInOrderOnTheMainThreadAtItsNextLook) {
+    std::vector<int> ran;
+    std::atomic<bool> allOnMain{true};
+    std::thread poster([&] {
+        platform::PostToMainThread([&] { ran.push_back(1); });
+        platform::PostToMainThread([] { throw std::runtime_error("nobody to catch it"); });
+        platform::PostToMainThread([&] {
+            ran.push_back(2);
+            allOnMain = allOnMain && platform::IsMainThread();
+        });
+    });
+    poster.join();  // returned without the main thread running anything
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(platform::CheckSynchronize());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(allOnMain);
+    EXPECT_FALSE(platform::CheckSynchronize());
 }
 
 }  // namespace

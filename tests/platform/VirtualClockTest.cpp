@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/MainThread.h"
@@ -35,6 +36,9 @@ TEST(VirtualClock, SleepingThreadsWakeInTheOrderOfTheirDeadlines) {
         events.emplace_back(who, clock.NowMs());
     };
     {
+        // Time stands still until both have started, or `a` could sleep through its three
+        // steps alone while `b` is still being made.
+        std::optional<platform::ScopedParticipant> holdTime(std::in_place, clock);
         LambdaThread a([&] {
             for (int i = 0; i < 3; ++i) {
                 TThread::Sleep(30);
@@ -47,6 +51,7 @@ TEST(VirtualClock, SleepingThreadsWakeInTheOrderOfTheirDeadlines) {
             TThread::Sleep(1000);
             note('b');
         });
+        holdTime.reset();
         a.WaitFor();
         b.WaitFor();
     }
