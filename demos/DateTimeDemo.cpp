@@ -4,6 +4,7 @@
 #include "demos/DemoTables.h"
 #include "demos/tests.h"
 #include "platform/Clock.h"
+#include "platform/LocalTime.h"
 
 namespace {
 constexpr int TextLength = 17;
@@ -17,8 +18,7 @@ std::uint8_t Glyph(int digit) {
 
 // The text YYYY-MM-DD HH.MM.SS as segment bytes, most significant character first.
 void TTests::BuildDateTime(std::time_t t) {
-    std::tm local{};
-    localtime_r(&t, &local);  // the re-entrant form: two runners may build at once
+    const std::tm local = platform::LocalTime(t);  // re-entrant: two runners may build at once
     const int year = local.tm_year + 1900;
     const auto twoDigits = [this](int index, int value, bool point) {
         SegBuf[index] = Glyph((value / 10) % 10);
