@@ -11,7 +11,7 @@ BoardRig::BoardRig(bool monitorRuns)
     : monitor(std::make_unique<TPeriodicCheck>(!monitorRuns, &lock, &channel, window)) {}
 
 BoardRig::~BoardRig() {
-    StopRunner();
+    StopRunners();
     monitor.reset();
 }
 
@@ -33,26 +33,28 @@ void BoardRig::SetBitRate(std::uint32_t bitRate) {
 
 void BoardRig::StartRunner(std::int32_t port, std::int32_t demo, std::int32_t lowest,
                            std::int32_t width) {
-    StopRunner();
+    Runner& runner = runners_.at(static_cast<std::size_t>(port - 1));
     auto ended = std::make_shared<std::atomic<bool>>(false);
-    runnerEnded_ = ended;
-    runner_ = new TTests(true, &lock, &channel, port, demo, lowest, width);
+    runner.ended = ended;
+    runner.thread = new TTests(true, &lock, &channel, port, demo, lowest, width);
     // Runs on the main thread just before the runner frees itself.
-    runner_->OnTerminate = [ended] { ended->store(true); };
-    runner_->Start();
+    runner.thread->OnTerminate = [ended] { ended->store(true); };
+    runner.thread->Start();
 }
 
-void BoardRig::StopRunner() {
-    if (runner_ == nullptr) {
-        return;
-    }
+void BoardRig::StopRunners() {
     // OnTerminate runs on this thread, so a runner not yet marked ended is still alive.
-    if (!runnerEnded_->load()) {
-        runner_->Terminate();
+    for (Runner& runner : runners_) {
+        if (runner.thread != nullptr && !runner.ended->load()) {
+            runner.thread->Terminate();
+        }
     }
-    platform::WaitOnMainThread([ended = runnerEnded_] { return ended->load(); });
-    runner_ = nullptr;
-    runnerEnded_.reset();
+    for (Runner& runner : runners_) {
+        if (runner.thread != nullptr) {
+            platform::WaitOnMainThread([ended = runner.ended] { return ended->load(); });
+        }
+        runner = Runner{};
+    }
 }
 
 }  // namespace bench

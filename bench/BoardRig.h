@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -47,10 +48,10 @@ class BoardRig {
     // Sets the SPI bit rate as the track bar does.
     void SetBitRate(std::uint32_t bitRate);
 
-    // Starts a demonstration runner on `port`; StopRunner ends it and waits for its end
-    // (on a virtual clock, with the main thread not taking part).
+    // Starts a demonstration runner on `port` (1 or 2); StopRunners ends every runner and
+    // waits for their ends (on a virtual clock, with the main thread not taking part).
     void StartRunner(std::int32_t port, std::int32_t demo, std::int32_t lowest, std::int32_t width);
-    void StopRunner();
+    void StopRunners();
 
     virtualboard::VirtualBoard board;
     mcp2210::Mcp2210Library driver{board.HidBus()};
@@ -61,8 +62,11 @@ class BoardRig {
     std::unique_ptr<TPeriodicCheck> monitor;
 
   private:
-    TTests* runner_ = nullptr;
-    std::shared_ptr<std::atomic<bool>> runnerEnded_;
+    struct Runner {
+        TTests* thread = nullptr;  // valid until `ended`
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::array<Runner, 2> runners_;
 };
 
 }  // namespace bench

@@ -1,10 +1,12 @@
 // Values per second of a counting demonstration on the virtual board in real time (USB
 // frames of 1 ms and the wire's clocking slept, as the program runs it), beside the running
 // connection monitor, against the ideal: one value per 10 ms sleep plus one transfer at the
-// bridge's minimum (the exchange that starts it, then one a frame until the wire is done and
-// the bytes are collected).
+// bridge's limit. A transfer needs the exchange that starts it (one frame; the wire starts
+// clocking with it) and the exchange that collects the bytes, which can start only once the
+// wire is done and the first exchange is back: max(frame, wire) + frame.
 //   vt_bench_counting_rate [SECONDS] [RATE_KBPS...]      default: 5 s at 24, 64 and 128
 // Prints one figure a line: NAME VALUE.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -30,8 +32,7 @@ void Wait(std::chrono::milliseconds time) {
 
 std::int64_t IdealStepUs(const virtualboard::SpiSettings& settings) {
     const std::int64_t wireUs = settings.ClockingUs(2 * Width, true, true);
-    const std::int64_t frames = 1 + (wireUs + FrameUs - 1) / FrameUs;
-    return StepSleepUs + frames * FrameUs;
+    return StepSleepUs + std::max(FrameUs, wireUs) + FrameUs;
 }
 
 void Measure(int rateKbps, int seconds) {
@@ -53,7 +54,7 @@ void Measure(int rateKbps, int seconds) {
     Wait(std::chrono::seconds(seconds));
     const std::uint64_t values = bridge.Counters().transfers - before;
     const std::int64_t elapsedUs = clock.NowUs() - startUs;
-    rig.StopRunner();
+    rig.StopRunners();
 
     const double perSecond = static_cast<double>(values) * 1e6 / static_cast<double>(elapsedUs);
     const double ideal = 1e6 / static_cast<double>(IdealStepUs(bridge.CurrentSpiSettings()));

@@ -2,11 +2,14 @@
 // on virtual time (the board accounts its frames and wire time instead of sleeping, so the
 // counts are the same on any machine). Prints one figure a line: NAME VALUE.
 //
-// A transfer needs at least one exchange to start it and one to collect what came back;
-// while the wire still clocks the bridge answers busy (0xF8), and those answers are waits
-// the wire itself needs. "beyond" is what a transfer costs on top of those waits.
+// A transfer needs at least one exchange to start it and one to collect what came back, and
+// a settings write before it when its chip select or its length differs from the transfer
+// before (the bridge frames a transfer by its settings). While the wire still clocks, the
+// bridge answers busy (0xF8); those answers are waits the wire itself needs. "beyond" is
+// what a transfer costs on top of them; "minimum" is 2 plus the settings writes needed.
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "bench/BoardRig.h"
 #include "chip/ChipTables.h"
@@ -15,55 +18,91 @@
 
 namespace {
 
+constexpr std::uint8_t GetStatus = 0x10;
 constexpr std::uint8_t GetPinValues = 0x31;
-constexpr double FrameUs = 1000.0;
+constexpr std::uint8_t SetSpiSettings = 0x40;
 
 using virtualboard::BridgeCounters;
 
-struct Window {
-    std::uint64_t exchanges = 0;
-    std::uint64_t busy = 0;
-    std::uint64_t transfers = 0;
-    std::uint64_t pinReads = 0;
-    std::uint64_t settingsWrites = 0;
-    std::int64_t clockingUs = 0;
+// What the board counted from Start to Take.
+class Count {
+  public:
+    explicit Count(virtualboard::VirtualBoard& board) : board_(board) { Start(); }
+
+    void Start() {
+        before_ = board_.Bridge().Counters();
+        const auto records = board_.WireLog().Records();
+        lastSequence_ = records.empty() ? 0 : records.back().sequence;
+        hasPrevious_ = !records.empty();
+        if (hasPrevious_) {
+            previous_ = Framing{records.back().chipSelect, records.back().tx.size()};
+        }
+    }
+
+    // Prints the figures per transfer under `what`.
+    void Print(const char* what) {
+        const BridgeCounters after = board_.Bridge().Counters();
+        const auto delta = [&](std::uint64_t BridgeCounters::*field) {
+            return static_cast<double>(after.*field - before_.*field);
+        };
+        const auto perCommand = [&](std::uint8_t code) {
+            return static_cast<double>(after.perCommand[code] - before_.perCommand[code]);
+        };
+        const double transfers = delta(&BridgeCounters::transfers);
+        const double exchanges = delta(&BridgeCounters::exchanges) - perCommand(GetPinValues);
+        const double busy = delta(&BridgeCounters::busyAnswers);
+        const double needed = static_cast<double>(NeededSettingsWrites());
+        const double beyond = (exchanges - busy) / transfers;
+        const double minimum = 2.0 + needed / transfers;
+        const struct {
+            const char* figure;
+            double value;
+        } figures[] = {
+            {"exchanges", exchanges / transfers},
+            {"busy", busy / transfers},
+            {"beyond_waits", beyond},
+            {"minimum", minimum},
+            {"ratio", beyond / minimum},
+            {"settings_writes", perCommand(SetSpiSettings) / transfers},
+            {"settings_needed", needed / transfers},
+            {"status_requests", perCommand(GetStatus) / transfers},
+            {"transfers", transfers},
+        };
+        for (const auto& f : figures) {
+            std::printf("%s.%s %.3f\n", what, f.figure, f.value);
+        }
+    }
+
+  private:
+    struct Framing {
+        std::uint32_t chipSelect = 0;
+        std::size_t length = 0;
+        bool operator==(const Framing&) const = default;
+    };
+
+    // Transfers whose framing differs from the one before: each needs a settings write.
+    std::uint64_t NeededSettingsWrites() {
+        std::uint64_t needed = 0;
+        for (const auto& r : board_.WireLog().RecordsAfter(lastSequence_)) {
+            const Framing framing{r.chipSelect, r.tx.size()};
+            if (!hasPrevious_ || !(framing == previous_)) {
+                ++needed;
+            }
+            previous_ = framing;
+            hasPrevious_ = true;
+        }
+        return needed;
+    }
+
+    virtualboard::VirtualBoard& board_;
+    BridgeCounters before_;
+    std::uint64_t lastSequence_ = 0;
+    bool hasPrevious_ = false;
+    Framing previous_;
 };
 
-Window Since(const BridgeCounters& before, const BridgeCounters& after) {
-    Window w;
-    w.exchanges = after.exchanges - before.exchanges;
-    w.busy = after.busyAnswers - before.busyAnswers;
-    w.transfers = after.transfers - before.transfers;
-    w.pinReads = after.perCommand[GetPinValues] - before.perCommand[GetPinValues];
-    w.settingsWrites = after.perCommand[0x40] - before.perCommand[0x40];
-    w.clockingUs = after.clockingUs - before.clockingUs;
-    return w;
-}
-
-void Print(const char* name, double value) {
+void PrintFigure(const char* name, double value) {
     std::printf("%s %.3f\n", name, value);
-}
-
-// Exchanges per transfer, those beyond the wire's waits, and the wire's own minimum (the
-// starting exchange, then one a frame until the wire is done and the data is collected).
-void PrintTransfers(const char* what, const Window& w, std::uint64_t operations) {
-    const double ops = static_cast<double>(operations);
-    const double transferExchanges = static_cast<double>(w.exchanges - w.pinReads);
-    const double beyond = (transferExchanges - static_cast<double>(w.busy)) / ops;
-    const double wireUs = static_cast<double>(w.clockingUs) / static_cast<double>(w.transfers);
-    const double wireMinimum =
-        1.0 + static_cast<double>(static_cast<std::int64_t>((wireUs + FrameUs - 1.0) / FrameUs));
-    char name[96];
-    std::snprintf(name, sizeof name, "%s.exchanges", what);
-    Print(name, transferExchanges / ops);
-    std::snprintf(name, sizeof name, "%s.wire_minimum", what);
-    Print(name, wireMinimum);
-    std::snprintf(name, sizeof name, "%s.beyond_waits", what);
-    Print(name, beyond);
-    std::snprintf(name, sizeof name, "%s.settings_writes", what);
-    Print(name, static_cast<double>(w.settingsWrites) / ops);
-    std::snprintf(name, sizeof name, "%s.transfers", what);
-    Print(name, ops);
 }
 
 void CountChannelCalls() {
@@ -75,45 +114,46 @@ void CountChannelCalls() {
         return;
     }
     constexpr int Operations = 400;
-    auto& bridge = rig.board.Bridge();
 
-    BridgeCounters before = bridge.Counters();
+    Count count(rig.board);
     for (int i = 0; i < Operations; ++i) {
         TCriticalSection::Guard hold(rig.lock);
         rig.channel.WriteRead(chip::DecodeRegister, static_cast<std::uint8_t>(i % 10), 1);
     }
-    PrintTransfers("writeread", Since(before, bridge.Counters()), Operations);
+    count.Print("writeread");
 
-    before = bridge.Counters();
+    count.Start();
     for (int i = 0; i < Operations; ++i) {
         TCriticalSection::Guard hold(rig.lock);
         for (std::uint8_t p = 0; p < 8; ++p) {
             rig.channel.Queue(chip::DecodeRegister, static_cast<std::uint8_t>(p * 16 + i % 10), 1);
         }
     }
-    PrintTransfers("batch8", Since(before, bridge.Counters()), Operations);
+    count.Print("batch8");
 
     // Each press and each release toggles the key line; the next poll reads the key word.
-    before = bridge.Counters();
+    count.Start();
     for (int i = 0; i < Operations; ++i) {
         rig.board.SetKey(1, 5, i % 2 == 0);
         rig.monitor->Poll();
     }
-    const Window keys = Since(before, bridge.Counters());
-    PrintTransfers("keyread", keys, keys.transfers);
+    count.Print("keyread");
 
-    before = bridge.Counters();
+    const BridgeCounters before = rig.board.Bridge().Counters();
     for (int i = 0; i < Operations; ++i) {
         rig.monitor->Poll();
     }
-    const Window idle = Since(before, bridge.Counters());
-    Print("idlepoll.pin_reads", static_cast<double>(idle.pinReads) / Operations);
-    Print("idlepoll.beyond_pin_read",
-          static_cast<double>(idle.exchanges - idle.pinReads) / Operations);
+    const BridgeCounters after = rig.board.Bridge().Counters();
+    const auto pinReads = after.perCommand[GetPinValues] - before.perCommand[GetPinValues];
+    PrintFigure("idlepoll.pin_reads", static_cast<double>(pinReads) / Operations);
+    PrintFigure("idlepoll.beyond_pin_read",
+                static_cast<double>(after.exchanges - before.exchanges - pinReads) / Operations);
 }
 
-// A counting demonstration for `seconds` of virtual time beside the running monitor.
-void CountDemo(const char* what, std::int32_t demo, std::int32_t width, int seconds) {
+// A counting demonstration for `seconds` of virtual time beside the running monitor, on
+// port 1 or on both ports at once.
+void CountDemo(const char* what, std::int32_t demo, std::int32_t width, int seconds,
+               bool bothPorts = false) {
     platform::VirtualClock clock;
     platform::ScopedClock useClock(clock);
     bench::BoardRig rig(true);
@@ -126,15 +166,16 @@ void CountDemo(const char* what, std::int32_t demo, std::int32_t width, int seco
             std::fprintf(stderr, "the virtual board did not connect\n");
             return;
         }
-        auto& bridge = rig.board.Bridge();
         rig.StartRunner(1, demo, 0, width);
+        if (bothPorts) {
+            rig.StartRunner(2, demo, 0, width);
+        }
         clock.SleepMs(100);
-        const BridgeCounters before = bridge.Counters();
+        Count count(rig.board);
         clock.SleepMs(seconds * 1000);
-        const Window w = Since(before, bridge.Counters());
-        PrintTransfers(what, w, w.transfers);
+        count.Print(what);
     }
-    rig.StopRunner();
+    rig.StopRunners();
 }
 
 }  // namespace
@@ -144,5 +185,6 @@ int main() {
     CountDemo("demo0", 0, 3, 5);
     CountDemo("demo1", 1, 3, 5);
     CountDemo("demo2", 2, 3, 5);
+    CountDemo("demo0_both_ports", 0, 3, 5, true);
     return 0;
 }
