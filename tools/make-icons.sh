@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# shellcheck disable=SC2046  # the compiler flags are meant to split into words
 g++ -std=c++20 -O1 -fPIC tools/MakeIcons.cpp -o "$out/make-icons" \
   $(pkg-config --cflags --libs Qt6Gui)
 "$out/make-icons" packaging/icons/hicolor

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034  # the control positions are read through name references
 # The program in a real window, driven as a user drives it: under Xvfb on the virtual board,
 # with the SPI log in a file, xdotool clicks and types at the controls' fixed positions.
 #   tests/e2e/run.sh PROGRAM XTOOL OUTDIR
@@ -23,7 +24,7 @@ rm -f "$out"/*.png "$out/spi.log" "$out/program.log"
 spilog=$out/spi.log
 
 # Where the controls are: each card's top-left in the main window's client area, and the
-# centres of its controls inside the card.
+# centres of its controls inside the card (read through click_on's name references).
 card1=(80 5)
 card2=(375 5)
 register_list=(174 318)

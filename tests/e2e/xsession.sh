@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # the names are for the scripts that source this
 # Shared by tests/e2e/run.sh, docs/make-screenshots.sh and packaging/check-deb.sh: an X
 # server of our own (Xvfb, no window manager), the program's windows on it, bounded waits,
 # and screenshots. Source it; every function returns non-zero on failure.
@@ -44,7 +45,8 @@ vt_x_start() {
     rm -f "$fdfile"
     return 1
   fi
-  export DISPLAY=":$(head -n1 "$fdfile")"
+  DISPLAY=":$(head -n1 "$fdfile")"
+  export DISPLAY
   rm -f "$fdfile"
 }
 
