@@ -1,7 +1,10 @@
 #include "mcp2210/HidapiBus.h"
 
 #include <hidapi/hidapi.h>
+
+#if defined(__linux__)
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -37,11 +40,22 @@ std::string HidapiError() {
     return narrow;
 }
 
+// The node exists but this user may not read and write it: the usual state of a freshly
+// installed Linux system, fixed by the udev rule.
+bool PermissionDenied(const std::string& path, int openErrno) {
+    if (openErrno == EACCES || openErrno == EPERM) {
+        return true;
+    }
+#if defined(__linux__)
+    return ::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 std::string OpenFailure(const std::string& path, int openErrno) {
-    // The node exists but this user may not read and write it: the usual state of a freshly
-    // installed system, fixed by the udev rule.
-    if (openErrno == EACCES || openErrno == EPERM ||
-        (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES)) {
+    if (PermissionDenied(path, openErrno)) {
         return "permission denied on " + path + ": install the udev rule " + HidapiBus::UdevRule +
                " (see README, \"Using a real board on Linux\") and replug the board";
     }

@@ -1,15 +1,21 @@
 #include "mcp2210/HidapiDevice.h"
 
 #include <hidapi/hidapi.h>
+
+#if defined(__linux__)
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cstring>
 #include <utility>
 
+#include "platform/Clock.h"
+
 namespace mcp2210 {
 namespace {
 
+#if defined(__linux__)
 // The target of /sys/class/hidraw/<node>/device, which names the HID device behind the
 // node; empty when the path is not a hidraw node or sysfs does not say.
 std::string SysfsDeviceOf(const std::string& path) {
@@ -26,6 +32,13 @@ std::string SysfsDeviceOf(const std::string& path) {
     }
     return std::string(target.data(), static_cast<std::size_t>(length));
 }
+#else
+// Elsewhere hidapi's paths are not files: presence is left to the reads and writes, which
+// fail once the device has gone.
+std::string SysfsDeviceOf(const std::string&) {
+    return {};
+}
+#endif
 
 }  // namespace
 
@@ -56,10 +69,22 @@ int HidapiDevice::ReadReport(std::uint8_t* report, int timeoutMs) {
 }
 
 bool HidapiDevice::StillAttached() {
+#if defined(__linux__)
     if (sysfsDevice_.empty()) {
         return ::access(path_.c_str(), F_OK) == 0;
     }
     return SysfsDeviceOf(path_) == sysfsDevice_;
+#else
+    return true;
+#endif
+}
+
+std::int64_t HidapiDevice::NowUs() {
+    return platform::CurrentClock().NowUs();
+}
+
+void HidapiDevice::WaitUs(std::int64_t us) {
+    platform::CurrentClock().SleepUs(us);
 }
 
 }  // namespace mcp2210
