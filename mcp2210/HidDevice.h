@@ -22,6 +22,13 @@ class HidDevice {
     virtual int ReadReport(std::uint8_t* report, int timeoutMs) = 0;
     // Cheap check that the device is still attached, without rescanning the bus.
     virtual bool StillAttached() = 0;
+
+    // The transport's time in microseconds, and a wait on it without asking the device: the
+    // driver waits out the wire time of an SPI transfer instead of asking a bridge that can
+    // only answer busy. A transport whose time does not pass by itself (a scripted one) keeps
+    // these: no time passes, and the driver simply asks again.
+    virtual std::int64_t NowUs() { return 0; }
+    virtual void WaitUs(std::int64_t /*us*/) {}
 };
 
 // Finds and opens devices by vendor and product id.

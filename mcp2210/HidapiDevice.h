@@ -27,6 +27,9 @@ class HidapiDevice final : public HidDevice {
     // and plugged back in may come back under the same /dev/hidrawN, but as a new HID device
     // in sysfs. One readlink, no scan of the bus.
     bool StillAttached() override;
+    // The program's clock: a real board's wire runs in real time.
+    std::int64_t NowUs() override;
+    void WaitUs(std::int64_t us) override;
 
   private:
     hid_device_* device_;

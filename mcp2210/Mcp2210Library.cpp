@@ -342,7 +342,7 @@ std::int32_t Mcp2210Library::Transfer(Handle handle, const std::uint8_t* tx, std
             return BadResponse;  // the transfer would be framed wrongly
         }
     }
-    result = RunTransfer(bridge->channel, tx, rx, *count);
+    result = RunTransfer(bridge->channel, tx, rx, *count, WireTimeUs(*bridge->applied, *count));
     if (result != Ok) {
         bridge->engineUncertain = !bridge->channel.Gone();
         return result;

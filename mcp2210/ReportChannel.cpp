@@ -17,6 +17,16 @@ bool ReportChannel::Alive() {
     return !gone_;
 }
 
+std::int64_t ReportChannel::NowUs() {
+    return gone_ ? 0 : device_->NowUs();
+}
+
+void ReportChannel::WaitUs(std::int64_t us) {
+    if (!gone_ && us > 0) {
+        device_->WaitUs(us);
+    }
+}
+
 void ReportChannel::Release() {
     device_.reset();
     gone_ = true;

@@ -36,6 +36,10 @@ class ReportChannel {
     // failing on any status but success.
     std::int32_t Command(const protocol::Report& request, protocol::Report& response);
 
+    // The device's time, and a wait on it (see HidDevice::NowUs); nothing once it is gone.
+    std::int64_t NowUs();
+    void WaitUs(std::int64_t us);
+
     // False once the device has failed as gone, or when it is no longer attached (cheap).
     bool Alive();
     bool Gone() const { return gone_; }

@@ -6,11 +6,27 @@
 
 namespace mcp2210 {
 
+std::int64_t WireTimeUs(const protocol::SpiSettings& applied, std::size_t count) {
+    if (count == 0 || applied.bitRate == 0) {
+        return 0;
+    }
+    constexpr std::int64_t UsPerStep = 100;
+    const auto bits = static_cast<std::int64_t>(count) * 8;
+    const std::int64_t bitsUs = (bits * 1000000 + applied.bitRate - 1) / applied.bitRate;
+    const std::int64_t steps = static_cast<std::int64_t>(applied.csToDataDelay) +
+                               applied.dataToCsDelay +
+                               static_cast<std::int64_t>(count - 1) * applied.betweenBytesDelay;
+    return bitsUs + steps * UsPerStep;
+}
+
 std::int32_t RunTransfer(ReportChannel& channel, const std::uint8_t* tx, std::uint8_t* rx,
-                         std::size_t count) {
+                         std::size_t count, std::int64_t wireUs) {
     std::size_t sent = 0;
     std::size_t received = 0;
     int idlePolls = 0;
+    bool waitedForWire = false;
+    // The engine starts clocking with the first packet.
+    const std::int64_t wireDoneUs = channel.NowUs() + wireUs;
     protocol::Report response{};
     for (;;) {
         const std::size_t chunk = std::min(count - sent, protocol::MaxTransferChunk);
@@ -28,6 +44,12 @@ std::int32_t RunTransfer(ReportChannel& channel, const std::uint8_t* tx, std::ui
         received += reply.received;
         if (reply.engine == protocol::EngineFinished && received == count && sent == count) {
             return Ok;
+        }
+        if (sent == count && !waitedForWire) {
+            // Everything is on its way; asking before the wire is done costs a round trip
+            // for a busy answer. A real board must show that its engine keeps this time.
+            waitedForWire = true;
+            channel.WaitUs(wireDoneUs - channel.NowUs());
         }
         if (chunk == 0) {
             idlePolls = reply.received > 0 ? 0 : idlePolls + 1;

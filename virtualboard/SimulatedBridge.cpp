@@ -326,13 +326,21 @@ std::uint64_t SimulatedBridge::Generation() const {
 }
 
 void SimulatedBridge::PassTime(std::int64_t us) {
+    Pass(us, &BridgeCounters::frameUs);
+}
+
+void SimulatedBridge::HostWait(std::int64_t us) {
+    Pass(us, &BridgeCounters::hostWaitUs);
+}
+
+void SimulatedBridge::Pass(std::int64_t us, std::int64_t BridgeCounters::*counted) {
     if (us <= 0) {
         return;
     }
     bool sleep = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        counters_.frameUs += us;
+        counters_.*counted += us;
         sleep = PacesInRealTimeLocked();
         if (!sleep) {
             accountedUs_ += us;

@@ -20,6 +20,7 @@ struct BridgeCounters {
     std::uint64_t bytes = 0;                      // SPI bytes clocked
     std::array<std::uint64_t, 256> perCommand{};  // reports answered, by command code
     std::int64_t frameUs = 0;     // USB frame time of the exchanges and read timeouts
+    std::int64_t hostWaitUs = 0;  // time the host waited without asking (HostWait)
     std::int64_t clockingUs = 0;  // wire time of the SPI bytes
     std::uint64_t nonVolatileWrites = 0;
 };
@@ -66,6 +67,9 @@ class SimulatedBridge {
     // other than a VirtualClock: on a virtual clock a sleeping holder of the bus lock would
     // stop time for every thread waiting for that lock. Called without any lock held.
     void PassTime(std::int64_t us);
+    // The host waits `us` without asking anything (for the wire to finish): time passes as
+    // in PassTime, counted apart from the frames.
+    void HostWait(std::int64_t us);
     void SetRealTime(bool realTime);
     bool PacesInRealTime() const;
     std::int64_t NowUs() const;
@@ -97,6 +101,7 @@ class SimulatedBridge {
     void PowerUp();
     std::uint16_t LevelsLocked(bool selecting) const;
     std::int64_t NowLocked() const;
+    void Pass(std::int64_t us, std::int64_t BridgeCounters::*counted);
     bool PacesInRealTimeLocked() const;
     SimulatedChip& Chip(int port) const;
     // Fills the response; true when an SPI transaction ended, told in `completed`.

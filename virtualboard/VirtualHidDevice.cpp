@@ -51,4 +51,12 @@ bool VirtualHidDevice::StillAttached() {
     return !faults_.TakeFailure(FaultPlan::CommandOf(Fault::StatusPoll));
 }
 
+std::int64_t VirtualHidDevice::NowUs() {
+    return bridge_.NowUs();
+}
+
+void VirtualHidDevice::WaitUs(std::int64_t us) {
+    bridge_.HostWait(us);
+}
+
 }  // namespace virtualboard

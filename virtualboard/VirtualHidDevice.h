@@ -28,6 +28,9 @@ class VirtualHidDevice final : public mcp2210::HidDevice {
     int WriteReport(const std::uint8_t* report) override;
     int ReadReport(std::uint8_t* report, int timeoutMs) override;
     bool StillAttached() override;
+    // The bridge's own time; a wait passes it as the host waiting (SimulatedBridge::HostWait).
+    std::int64_t NowUs() override;
+    void WaitUs(std::int64_t us) override;
 
   private:
     SimulatedBridge& bridge_;

@@ -219,3 +219,36 @@ TEST_F(EndToEndTest, KeyPressesAndSnapshotsWhileAnotherThreadTransfers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The driver waits out the wire rather than asking a bridge that can only answer busy, so
+// every transfer costs the two exchanges the bridge needs at least, however long its wire.
+TEST_F(EndToEndTest, ATransferCostsTwoExchangesAndNoBusyAnswerWhateverItsLength) {
+    Connect();
+    struct Case {
+        std::size_t commands;
+        std::int64_t waitUs;  // the wire beyond the starting exchange's 1 ms frame
+    };
+    // 300 us before the first byte, then the bits at 63830 bit/s.
+    for (const Case c : {Case{1, 0}, Case{3, 1052 - 1000}, Case{8, 2306 - 1000}}) {
+        const auto send = [&](std::uint8_t data) {
+            for (std::size_t i = 0; i < c.commands; ++i) {
+                channel.Queue(0x1b, static_cast<std::uint8_t>(i * 16 + data), 1);
+            }
+            channel.Flush();
+        };
+        send(0);  // the framing of this length is current from now on
+        board.Bridge().ResetCounters();
+        send(1);
+        const auto counters = board.Bridge().Counters();
+        EXPECT_EQ(counters.transfers, 1u) << c.commands;
+        EXPECT_EQ(counters.exchanges, 2u) << c.commands << " commands";
+        EXPECT_EQ(counters.busyAnswers, 0u) << c.commands << " commands";
+        EXPECT_EQ(counters.frameUs, 2000) << c.commands;
+        EXPECT_EQ(counters.hostWaitUs, c.waitUs) << c.commands;
+        EXPECT_TRUE(connected);
+    }
+}
+
+}  // namespace
