@@ -4,7 +4,10 @@
 //   vt_bench_program_probe [--runs N] [--idle SECONDS] [--settle SECONDS] -- PROGRAM ARGS...
 // --runs: start-up runs (median and minimum are printed); --idle: then one more run that
 // sits idle that long after settling, its CPU time read through the process's CPU clock.
+// --until-exit: the runs are timed until the program ends by itself (--version, say), for
+// the part of start-up that comes before the program's own work.
 // Prints one figure a line: NAME VALUE.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -50,6 +53,11 @@ Child Launch(const std::vector<char*>& argv, int quitAfterMs) {
     child.pid = fork();
     if (child.pid == 0) {
         dup2(fds[1], STDERR_FILENO);
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);  // what it prints is not a figure
+            close(quiet);
+        }
         close(fds[0]);
         close(fds[1]);
         setenv("VT441X_PROBE", std::to_string(quitAfterMs).c_str(), 1);
@@ -141,6 +149,7 @@ int main(int argc, char** argv) {
     int runs = 5;
     double idleSeconds = 0;
     double settleSeconds = 2;
+    bool untilExit = false;
     int first = 1;
     for (; first < argc && std::strcmp(argv[first], "--") != 0; ++first) {
         if (std::strcmp(argv[first], "--runs") == 0 && first + 1 < argc) {
@@ -149,6 +158,8 @@ int main(int argc, char** argv) {
             idleSeconds = std::atof(argv[++first]);
         } else if (std::strcmp(argv[first], "--settle") == 0 && first + 1 < argc) {
             settleSeconds = std::atof(argv[++first]);
+        } else if (std::strcmp(argv[first], "--until-exit") == 0) {
+            untilExit = true;
         }
     }
     if (first + 1 >= argc) {
@@ -164,6 +175,13 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         const std::int64_t startUs = NowUs();
         Child child = Launch(program, 300);
+        if (untilExit) {
+            int status = 0;
+            waitpid(child.pid, &status, 0);
+            startupsMs.push_back(static_cast<double>(NowUs() - startUs) / 1000.0);
+            close(child.err);
+            continue;
+        }
         const std::int64_t shownUs = WaitUntilShown(child);
         if (shownUs < 0) {
             std::fprintf(stderr, "the program did not show its window\n");
@@ -179,7 +197,9 @@ int main(int argc, char** argv) {
     if (!startupsMs.empty()) {
         Print("startup_ms_median", startupsMs[startupsMs.size() / 2]);
         Print("startup_ms_min", startupsMs.front());
-        Print("peak_rss_mb", peakMb);
+        if (!untilExit) {
+            Print("peak_rss_mb", peakMb);
+        }
     }
 
     if (idleSeconds > 0) {
