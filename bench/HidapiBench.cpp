@@ -1,5 +1,7 @@
 // What the connection monitor's device count costs on a real USB bus, 20 times a second:
-// - with no bridge attached it is a scan of the bus through hidapi (hid_enumerate);
+// - with no bridge attached it is a scan of the bus through hidapi (hid_enumerate), made
+//   when a device node came or went and at least once a second, otherwise a look at /dev
+//   (mcp2210/DeviceNodeWatch.h);
 // - while a bridge is open the driver only checks that the open device is still there: one
 //   readlink of the hidraw node's sysfs device link and a compare. No bridge is attached
 //   here, so that check is measured on another sysfs device link of this machine: the same

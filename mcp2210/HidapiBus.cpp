@@ -81,7 +81,15 @@ HidapiBus::~HidapiBus() {
 }
 
 int HidapiBus::Count(std::uint16_t vendorId, std::uint16_t productId) {
-    return static_cast<int>(MatchingPaths(vendorId, productId).size());
+    const bool sameIds = counted_ && vendorId == countedVendorId_ && productId == countedProductId_;
+    if (!nodes_.ScanNeeded() && sameIds) {
+        return count_;
+    }
+    count_ = static_cast<int>(MatchingPaths(vendorId, productId).size());
+    counted_ = true;
+    countedVendorId_ = vendorId;
+    countedProductId_ = productId;
+    return count_;
 }
 
 std::unique_ptr<HidDevice> HidapiBus::Open(std::uint16_t vendorId, std::uint16_t productId,

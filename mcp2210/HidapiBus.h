@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "mcp2210/DeviceNodeWatch.h"
 #include "mcp2210/HidDevice.h"
 
 namespace mcp2210 {
@@ -21,11 +22,20 @@ class HidapiBus final : public HidBus {
     HidapiBus(const HidapiBus&) = delete;
     HidapiBus& operator=(const HidapiBus&) = delete;
 
+    // A scan of the bus, skipped while no device node has come or gone since the last one
+    // for the same ids (DeviceNodeWatch).
     int Count(std::uint16_t vendorId, std::uint16_t productId) override;
     // On failure `whyNot` says what went wrong; when the node may not be opened by this
     // user it names the udev rule as the fix.
     std::unique_ptr<HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId, int index,
                                     std::string* whyNot) override;
+
+  private:
+    DeviceNodeWatch nodes_;
+    bool counted_ = false;
+    std::uint16_t countedVendorId_ = 0;
+    std::uint16_t countedProductId_ = 0;
+    int count_ = 0;
 };
 
 }  // namespace mcp2210

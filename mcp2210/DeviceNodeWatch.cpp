@@ -1,0 +1,32 @@
+#include "mcp2210/DeviceNodeWatch.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "platform/Clock.h"
+
+namespace mcp2210 {
+
+DeviceNodeWatch::DeviceNodeWatch(std::string directory) : directory_(std::move(directory)) {}
+
+bool DeviceNodeWatch::ScanNeeded() {
+    struct stat info {};
+    const std::int64_t nowUs = platform::CurrentClock().NowUs();
+    if (::stat(directory_.c_str(), &info) != 0) {
+        known_ = false;
+        return true;
+    }
+    const Stamp stamp{
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+        static_cast<std::int64_t>(info.st_size)};
+    if (known_ && stamp == stamp_ && nowUs - scannedAtUs_ < MaxAgeUs) {
+        return false;
+    }
+    known_ = true;
+    stamp_ = stamp;
+    scannedAtUs_ = nowUs;
+    return true;
+}
+
+}  // namespace mcp2210
