@@ -1,6 +1,8 @@
 #include "mcp2210/DeviceNodeWatch.h"
 
+#if defined(__linux__)
 #include <sys/stat.h>
+#endif
 
 #include <utility>
 
@@ -10,6 +12,7 @@ namespace mcp2210 {
 
 DeviceNodeWatch::DeviceNodeWatch(std::string directory) : directory_(std::move(directory)) {}
 
+#if defined(__linux__)
 bool DeviceNodeWatch::ScanNeeded() {
     struct stat info {};
     const std::int64_t nowUs = platform::CurrentClock().NowUs();
@@ -28,5 +31,11 @@ bool DeviceNodeWatch::ScanNeeded() {
     scannedAtUs_ = nowUs;
     return true;
 }
+#else
+// Where device nodes do not live in a directory the kernel keeps, every count scans.
+bool DeviceNodeWatch::ScanNeeded() {
+    return true;
+}
+#endif
 
 }  // namespace mcp2210

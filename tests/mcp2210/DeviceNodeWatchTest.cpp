@@ -1,3 +1,5 @@
+// The watch reads a directory the Linux kernel keeps; elsewhere every count scans.
+#if defined(__linux__)
 #include "mcp2210/DeviceNodeWatch.h"
 
 #include <fcntl.h>
@@ -72,3 +74,5 @@ TEST_F(DeviceNodeWatchTest, ADirectoryThatCannotBeReadAlwaysNeedsAScan) {
 }
 
 }  // namespace
+
+#endif  // __linux__
