@@ -53,7 +53,7 @@ VirtualBoardWindow::~VirtualBoardWindow() {
 }
 
 void VirtualBoardWindow::BoardChanged() {
-    // One posted event at a time: a demonstration's many transfers cost one look each frame.
+    // One posted event at a time: a demonstration's many transfers cost one look per RefreshMs.
     if (changePosted_.exchange(true)) {
         return;
     }
