@@ -39,6 +39,14 @@ class TSpiChannel {
     // The main window's connection flag, as the channel sees it.
     std::atomic<bool>& ConnectedFlag() { return connected_; }
     bool IsConnected() const { return connected_.load(); }
+    // Raises the connection flag for a connection just made (the monitor, after opening and
+    // configuring the bridge) and counts it. A user of the bus that noted the count when it
+    // began can tell that its connection was lost even when a new one came up meanwhile.
+    void BeginConnection() {
+        ++connections_;
+        connected_.store(true);
+    }
+    std::uint32_t Connections() const { return connections_.load(); }
 
     // Read-only views for tests and diagnostics.
     std::uint32_t PendingBytes() const { return PendingCount; }
@@ -52,6 +60,7 @@ class TSpiChannel {
 
     BridgeLibrary& library_;
     std::atomic<bool>& connected_;
+    std::atomic<std::uint32_t> connections_{0};
 
     std::uint16_t LastWord = 0xFFFF;
     std::uint8_t TransferStatus = 0;

@@ -12,6 +12,7 @@ TTests::TTests(bool createSuspended, TCriticalSection* lock, TSpiChannel* channe
       DemoIndex(demoIndex),
       LowestDigit(lowestDigit),
       DisplayWidth(displayWidth),
+      Connection(channel->Connections()),
       Demos{&TTests::DemoDecCount,   &TTests::DemoDecCountZeros,  &TTests::DemoHexCount,
             &TTests::DemoGroupWrite, &TTests::DemoSegmentAddress, &TTests::DemoExtendedDigits,
             &TTests::DemoDigitBlink, &TTests::DemoSegmentBlink,   &TTests::DemoDateTime} {
@@ -31,7 +32,7 @@ void TTests::Execute() {
 
 bool TTests::StopRequested() {
     // The stop request first: once it is set the connection flag is not looked at.
-    return Terminated() || !Channel->ConnectedFlag().load();
+    return Terminated() || !Channel->ConnectedFlag().load() || Channel->Connections() != Connection;
 }
 
 void TTests::PauseMs(std::uint32_t ms) {

@@ -20,7 +20,9 @@ class TTests final : public TThread {
            std::int32_t displayWidth);
     ~TTests() override;
 
-    // True when a stop was asked (tested first) or the connection is down.
+    // True when a stop was asked (tested first) or the connection is down, or the
+    // connection this runner began on was lost, even if a new one has come up since: a
+    // runner that slept through a short loss must not go on with the next connection.
     bool StopRequested();
 
   protected:
@@ -70,6 +72,7 @@ class TTests final : public TThread {
     std::int32_t DemoIndex;
     std::int32_t LowestDigit;
     std::int32_t DisplayWidth;
+    std::uint32_t Connection;  // the channel's count of connections when the runner began
     std::array<std::uint8_t, 33> SegBuf{};
     std::array<Demo, 9> Demos{};
     // Only the runner's own thread draws from it, so two runners never disturb each other.

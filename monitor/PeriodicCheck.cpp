@@ -57,7 +57,7 @@ void TPeriodicCheck::AnnounceChange(ConnectionChange change) {
             // reaches only the rate label and sends nothing.
             Synchronize([this] { ShowConnected(); });
             ShowsConnected = true;
-            Channel->ConnectedFlag().store(true);
+            Channel->BeginConnection();
             Attached = true;
             return;
         case ConnectionChange::Disconnect:

@@ -124,6 +124,23 @@ INSTANTIATE_TEST_SUITE_P(Demos, RunnerLoss,
                                            LossCase{"DigitBlink", DigitBlink, 4, 1005, 1010}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A loss the runner sleeps through still ends it: the connection it ran on is gone, even
+// though a new one came up before it woke.
+TEST_F(DemoBench, AShortLossDuringASleepEndsTheRunnerWhenItWakes) {
+    Runner& runner = Start(1, GroupWrite, 0, 4);
+    RunUntil(2500);  // inside the one-second hold after the chase, 2400 to 3400
+    const std::size_t sentBefore = SentTransfers().size();
+    connected = false;
+    RunUntil(2550);
+    channel.BeginConnection();  // as the monitor does when the bridge is back
+    RunUntil(3390);
+    EXPECT_FALSE(runner.ended);  // a plain sleep is not cut short
+    RunUntil(3500);
+    EXPECT_TRUE(runner.ended);
+    EXPECT_EQ(SentTransfers().size(), sentBefore);
+    Stop();
+}
+
 // What the Parts say a window shows for a decimal count with blanked leading zeros.
 std::vector<Cmd> DecimalWindow(std::uint32_t value, int lowest, int width) {
     std::vector<Cmd> out;
