@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <cstdint>
+
+#if defined(__linux__)
+#include <QSocketNotifier>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
+#else
+#include <QMetaObject>
+#endif
 
 #include "platform/MainThread.h"
 
@@ -45,9 +50,10 @@ void ShowException(const QString& message) {
     QMessageBox::critical(nullptr, QApplication::applicationName(), message);
 }
 
+#if defined(__linux__)
 // The waker is a counter in the kernel that the main thread's event loop watches: a worker
-// that hands work over only adds to it and never calls into Qt, whose event queue is not
-// meant for threads that are not Qt's own and whose locking the thread sanitizer cannot see.
+// that hands work over only adds to it and never calls into Qt, whose internal locking the
+// thread sanitizer (Qt is not built with it) cannot see.
 // Made once and never closed: a worker may still wake after the application object is gone.
 void InstallQtHandOverWaker() {
     static const int wakeFd = [] {
@@ -66,6 +72,17 @@ void InstallQtHandOverWaker() {
         [[maybe_unused]] const ssize_t put = write(wakeFd, &one, sizeof one);
     });
 }
+#else
+// Elsewhere a queued call to the application object, which Qt allows from any thread.
+void InstallQtHandOverWaker() {
+    SetMainThreadWaker([] {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+        }
+    });
+}
+#endif
 
 }  // namespace platform
 
