@@ -18,6 +18,10 @@ VT_DESKTOP_TEST_PACKAGES=(
   dpkg-dev file desktop-file-utils
 )
 
+# For the reliability checks: clang and its runtime for the fuzz targets (tests/fuzz/run.sh),
+# gdb for the thread stacks a hung stress test's watchdog prints.
+VT_CHECK_PACKAGES=(clang libclang-rt-14-dev gdb)
+
 vt_missing_packages() {
   local missing=()
   for p in "$@"; do
