@@ -14,6 +14,20 @@
 #include "virtualboard/VirtualBoard.h"
 
 namespace virtualboard {
+namespace {
+
+constexpr std::uint8_t GetPinValues = 0x31;
+
+QString CountersText(std::uint64_t exchanges, std::uint64_t busy, std::uint64_t transfers,
+                     std::uint64_t bytes) {
+    return QStringLiteral("报告交换 %1 次，忙 %2 次，SPI传输 %3 次，%4 字节")
+        .arg(exchanges)
+        .arg(busy)
+        .arg(transfers)
+        .arg(bytes);
+}
+
+}  // namespace
 
 VirtualBoardWindow::VirtualBoardWindow(VirtualBoard& board, QWidget* parent)
     : QWidget(parent),
@@ -131,6 +145,10 @@ QWidget* VirtualBoardWindow::MakeFaultBox() {
     faultsFired_ = new QLabel(box);
     counters_ = new QLabel(box);
     counters_->setObjectName("countersLabel");
+    // A label of a fixed size repaints only itself when its numbers grow, where one that grew
+    // with its text would lay the whole window out again.
+    counters_->setText(CountersText(999999999, 999999999, 999999999, 999999999));
+    counters_->setFixedSize(counters_->sizeHint());
     auto* layout = new QVBoxLayout(box);
     layout->addLayout(row);
     layout->addWidget(faultsFired_);
@@ -183,12 +201,16 @@ void VirtualBoardWindow::RefreshUsb() {
                               .arg(faults.Fired(Fault::StatusPoll))
                               .arg(faults.Fired(Fault::Transfer))
                               .arg(faults.Fired(Fault::PinRead)));
+    // The monitor's pin read, 20 a second, is all an idle board does: those exchanges are
+    // shown with the next other traffic, so an idle board costs no repaint of the counters.
     const BridgeCounters c = board_.Bridge().Counters();
-    counters_->setText(QStringLiteral("报告交换 %1 次，忙 %2 次，SPI传输 %3 次，%4 字节")
-                           .arg(c.exchanges)
-                           .arg(c.busyAnswers)
-                           .arg(c.transfers)
-                           .arg(c.bytes));
+    const std::uint64_t traffic = c.exchanges - c.perCommand[GetPinValues];
+    if (countersShown_ && traffic == shownTraffic_) {
+        return;
+    }
+    countersShown_ = true;
+    shownTraffic_ = traffic;
+    counters_->setText(CountersText(c.exchanges, c.busyAnswers, c.transfers, c.bytes));
 }
 
 // Appends the records that came since the last look, newest last.

@@ -22,9 +22,10 @@ class PortPanel;
 // what they show changed. The board tells the window when something changed (from any
 // thread, through a posted event), and the window then looks within RefreshMs, so it looks
 // at most about 25 times a second and an idle board costs it nothing; only while a digit
-// blinks does it look on a timer, and the counters of the USB box are brought up to date
-// once a second. Every action goes straight to the board, which is thread-safe, so the
-// window never waits for the bus lock.
+// blinks does it look on a timer. The counters of the USB box are looked at once a second
+// and shown again when traffic other than the monitor's pin reads moved them.
+// Every action goes straight to the board, which is thread-safe, so the window never waits
+// for the bus lock.
 class VirtualBoardWindow final : public QWidget {
     Q_OBJECT
 
@@ -67,8 +68,10 @@ class VirtualBoardWindow final : public QWidget {
     bool refreshed_ = false;
     std::uint64_t logChanges_ = 0;
     std::uint64_t lastLogged_ = 0;  // sequence of the newest record shown
-    QTimer* timer_;                 // single shot: the next look
-    QTimer* countersTimer_;         // the USB box's counters, which move with every exchange
+    bool countersShown_ = false;
+    std::uint64_t shownTraffic_ = 0;  // exchanges other than pin reads, when last shown
+    QTimer* timer_;                   // single shot: the next look
+    QTimer* countersTimer_;           // the USB box's counters, which move with every exchange
     std::atomic<bool> changePosted_{false};
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -185,6 +186,26 @@ TEST_F(WindowTest, TheWindowLooksOnTheTimerOnlyWhileADigitBlinks) {
     SendToPort1(0x18, 0x00);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window.Port(1)->Blinking(); }));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window.LookScheduled(); }));
+}
+
+TEST_F(WindowTest, TheCountersStandStillForPinReadsAloneAndShowThemWithOtherTraffic) {
+    auto* counters = Find<QLabel>("countersLabel");
+    window.Refresh();
+    const QString before = counters->text();
+    std::string why;
+    auto device = board.HidBus().Open(0x04d8, 0x00de, 0, &why);
+    ASSERT_NE(device, nullptr) << why;
+    Report response{};
+    for (int i = 0; i < 3; ++i) {
+        device->WriteReport(vbtest::Request(0x31).data());
+        device->ReadReport(response.data(), 250);
+    }
+    window.Refresh();
+    EXPECT_EQ(counters->text(), before) << "an idle board is not redrawn";
+
+    SendToPort1(0x1b, 0x01);  // four exchanges, one transfer of two bytes
+    window.Refresh();
+    EXPECT_EQ(counters->text(), QStringLiteral("报告交换 7 次，忙 0 次，SPI传输 1 次，2 字节"));
 }
 
 TEST(WindowLifetimeTest, ABoardThatOutlivesItsWindowNoLongerReachesIt) {
