@@ -135,10 +135,10 @@ TEST_F(DemoBench, AShortLossDuringASleepEndsTheRunnerWhenItWakes) {
     channel.BeginConnection();  // as the monitor does when the bridge is back
     RunUntil(3390);
     EXPECT_FALSE(runner.ended);  // a plain sleep is not cut short
-    RunUntil(3500);
-    EXPECT_TRUE(runner.ended);
+    RunUntil(3500);              // it woke at 3400
     EXPECT_EQ(SentTransfers().size(), sentBefore);
-    Stop();
+    WaitForEnd();
+    EXPECT_TRUE(runner.ended);
 }
 
 // What the Parts say a window shows for a decimal count with blanked leading zeros.

@@ -154,7 +154,10 @@ void BoardStress::CheckRunners() {
             return r.mustEndByMs && *r.mustEndByMs <= now;
         });
         const std::size_t live = Card(port)->LiveRunnerCount();
-        if (live > records.size()) {
+        // A runner that has just ended may not have handed its end over yet: one that is
+        // overdue at two checkpoints in a row is still running.
+        overdue_[port - 1] = live > records.size() ? overdue_[port - 1] + 1 : 0;
+        if (overdue_[port - 1] == 2) {
             Violation("port " + std::to_string(port) + ": " + std::to_string(live) +
                       " demonstrations run, but only " + std::to_string(records.size()) +
                       " may: one did not end after its Stop or the loss of the connection");

@@ -115,6 +115,7 @@ class BoardStress {
     std::uint64_t quietCheckpoints_ = 0;  // connected, and no failure since, in a row
     std::optional<std::uint64_t> unpluggedAt_;
     std::vector<RunnerRecord> runners_[2];
+    int overdue_[2] = {0, 0};  // checkpoints in a row with more runners than may run
     // A key change waiting to be seen on its card at the next checkpoint.
     struct KeyChange {
         int port;
