@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/NullBridge.h"
 #include "bus/Unit1.h"
 
 // Counts the heap allocations of this thread while counting is switched on.
@@ -30,48 +31,8 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-// A bridge that answers every call with success and touches no heap.
-class QuietBridge final : public BridgeLibrary {
-  public:
-    std::int32_t CountBridges(std::uint16_t, std::uint16_t) override { return 1; }
-    Handle OpenByIndex(std::uint16_t, std::uint16_t, std::int32_t, void*, void*) override {
-        return 1;
-    }
-    std::int32_t LastOpenError() override { return 0; }
-    std::int32_t WriteUsbKeyParameters(Handle, std::uint16_t, std::uint16_t, std::uint8_t,
-                                       std::uint8_t, std::uint16_t) override {
-        return 0;
-    }
-    std::int32_t WritePinConfiguration(Handle, std::uint8_t, const std::uint8_t*, std::uint32_t,
-                                       std::uint32_t, std::uint8_t, std::uint8_t,
-                                       std::uint8_t) override {
-        return 0;
-    }
-    std::int32_t WritePinDirections(Handle, std::uint32_t) override { return 0; }
-    std::int32_t WriteSpiSettings(Handle, std::uint8_t, std::uint32_t*, std::uint32_t*,
-                                  std::uint32_t*, std::uint32_t*, std::uint32_t*, std::uint32_t*,
-                                  std::uint32_t*, std::uint8_t*) override {
-        return 0;
-    }
-    std::int32_t ReadSpiStatus(Handle, std::uint8_t*, std::uint8_t*, std::uint8_t* ready) override {
-        *ready = 0;
-        return 0;
-    }
-    std::int32_t Transfer(Handle, const std::uint8_t* tx, std::uint8_t* rx, std::uint32_t*,
-                          std::uint32_t* count, std::uint32_t) override {
-        for (std::uint32_t i = 0; i < *count; ++i) {
-            rx[i] = tx[i];
-        }
-        return 0;
-    }
-    std::int32_t ReadPinValues(Handle, std::uint32_t* pins) override {
-        *pins = 0x14;
-        return 0;
-    }
-};
-
 TEST(ChannelAllocation, NoOperationAllocates) {
-    QuietBridge bridge;
+    bench::NullBridge bridge;  // succeeds at every call and touches no heap
     std::atomic<bool> connected{true};
     TSpiChannel channel(bridge, connected);
 
