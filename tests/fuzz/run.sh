@@ -52,5 +52,5 @@ for target in "${targets[@]}"; do
     tail -n 40 "$log"
   fi
 done
-echo "fuzz: $(( ${#targets[@]} - failed )) passed, $failed failed"
+echo "fuzz: ${#targets[@]} targets run, $failed of them failed"
 exit $status
