@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <cstdio>
 
+#include "SavePicture.h"
 #include "UsbSymbol.h"
 
 namespace {
@@ -33,13 +34,7 @@ QImage Icon(int size) {
 
 bool Save(const QImage& image, const QString& folder) {
     QDir().mkpath(folder);
-    const QString path = folder + "/vt441x-tester.png";
-    if (!image.save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("wrote %s\n", qPrintable(path));
-    return true;
+    return SavePicture(image, folder + "/vt441x-tester.png");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <cstdio>
 
+#include "SavePicture.h"
 #include "UsbSymbol.h"
 
 namespace {
@@ -129,15 +130,6 @@ QImage Arrow(bool up) {
     return image;
 }
 
-bool Save(const QImage& image, const QString& path) {
-    if (!image.save(path, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("wrote %s\n", qPrintable(path));
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,10 +137,11 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : "app/resources/pictures";
     QDir().mkpath(dir);
-    const bool ok =
-        Save(UsbSymbol(QColor(0xa0, 0xa4, 0xa8)), dir + "/usb-grey.png") &&
-        Save(UsbSymbol(Qt::black), dir + "/usb-black.png") &&
-        Save(Board(1), dir + "/board-port1.png") && Save(Board(2), dir + "/board-port2.png") &&
-        Save(Arrow(true), dir + "/arrow-up.png") && Save(Arrow(false), dir + "/arrow-down.png");
+    const bool ok = SavePicture(UsbSymbol(QColor(0xa0, 0xa4, 0xa8)), dir + "/usb-grey.png") &&
+                    SavePicture(UsbSymbol(Qt::black), dir + "/usb-black.png") &&
+                    SavePicture(Board(1), dir + "/board-port1.png") &&
+                    SavePicture(Board(2), dir + "/board-port2.png") &&
+                    SavePicture(Arrow(true), dir + "/arrow-up.png") &&
+                    SavePicture(Arrow(false), dir + "/arrow-down.png");
     return ok ? 0 : 1;
 }
