@@ -45,5 +45,5 @@ vt_install() {
 vt_build() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "${VT_JOBS:-$(nproc)}"
 }

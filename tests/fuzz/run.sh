@@ -16,7 +16,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVT_SANITIZE=address -DVT_BUILD_FUZZ=ON -DVT_BUILD_TESTS=ON >/dev/null
-cmake --build build/fuzz --parallel "$(nproc)" --target "${targets[@]}"
+cmake --build build/fuzz --parallel "${VT_JOBS:-$(nproc)}" --target "${targets[@]}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
