@@ -7,7 +7,7 @@
 #include "bus/BridgeLibrary.h"
 #include "bus/LoggingBridge.h"
 #include "bus/SpiLog.h"
-#include "mcp2210/HidDevice.h"
+#include "hid/HidDevice.h"
 #include "mcp2210/Mcp2210Library.h"
 #include "virtualboard/VirtualBoard.h"
 
@@ -44,7 +44,7 @@ class BridgeStack {
   private:
     // Declared in the order they are built; destroyed the other way round, each before what
     // it uses.
-    std::unique_ptr<mcp2210::HidBus> hidBus_;
+    std::unique_ptr<hid::HidBus> hidBus_;
     std::unique_ptr<virtualboard::VirtualBoard> board_;
     std::unique_ptr<mcp2210::Mcp2210Library> driver_;
     std::unique_ptr<SpiLog> spiLog_;

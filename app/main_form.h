@@ -41,11 +41,12 @@ class TForm1 : public QWidget, public MonitorWindow {
     TForm1& operator=(const TForm1&) = delete;
 
     // Controls, in declaration order.
-    QLabel* Label1 = nullptr;
-    QSlider* TrackBar1 = nullptr;
-    QLabel* Label2 = nullptr;
-    TImage* Image_black = nullptr;
-    TImage* Image_grey = nullptr;
+    QLabel* Label1 = nullptr;       // connection status text; its tooltip says why not
+    QSlider* TrackBar1 = nullptr;   // SPI bit rate (RateBase - position, kbit/s)
+    QLabel* Label2 = nullptr;       // bit-rate readout under the track bar
+    TImage* Image_black = nullptr;  // "connected" USB symbol, covers Image_grey
+    TImage* Image_grey = nullptr;   // "not connected" USB symbol
+    // The rate scale beside the track bar, one label per mark (kbit/s).
     QLabel* Label_24 = nullptr;
     QLabel* Label_128 = nullptr;
     QLabel* Label_64 = nullptr;
@@ -60,7 +61,7 @@ class TForm1 : public QWidget, public MonitorWindow {
     QLabel* Label_88 = nullptr;
     QLabel* Label_80 = nullptr;
     QLabel* Label_72 = nullptr;
-    QLabel* Label3 = nullptr;
+    QLabel* Label3 = nullptr;  // caption of the track bar
     TImage* Image_port1 = nullptr;
     TImage* Image_port2 = nullptr;
 

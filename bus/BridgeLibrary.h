@@ -4,7 +4,8 @@
 
 // The USB-to-SPI bridge library as the SPI channel uses it: ten calls, each returning a
 // 32-bit result (0 for success where a result matters). Implemented by the MCP2210 driver
-// (mcp2210/), the virtual board (virtualboard/) and the test fakes.
+// (mcp2210/), which reaches a real board and the virtual board alike through the HID bus of
+// hid/; by LoggingBridge, which records the transfers of another one; and by the test fakes.
 //
 // A handle is pointer-sized; -1 is never a valid one. Settings are passed by address so the
 // library can write back the values it applied.

@@ -1,3 +1,4 @@
+// Unit1: the SPI command channel TSpiChannel.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// tests: the demonstration runner thread TTests (its demonstrations are in the other units).
 #pragma once
 
 #include <array>

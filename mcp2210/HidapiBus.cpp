@@ -92,8 +92,8 @@ int HidapiBus::Count(std::uint16_t vendorId, std::uint16_t productId) {
     return count_;
 }
 
-std::unique_ptr<HidDevice> HidapiBus::Open(std::uint16_t vendorId, std::uint16_t productId,
-                                           int index, std::string* whyNot) {
+std::unique_ptr<hid::HidDevice> HidapiBus::Open(std::uint16_t vendorId, std::uint16_t productId,
+                                                int index, std::string* whyNot) {
     const std::vector<std::string> paths = MatchingPaths(vendorId, productId);
     if (index < 0 || static_cast<std::size_t>(index) >= paths.size()) {
         if (whyNot) {

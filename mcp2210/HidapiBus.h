@@ -4,15 +4,15 @@
 #include <memory>
 #include <string>
 
+#include "hid/HidDevice.h"
 #include "mcp2210/DeviceNodeWatch.h"
-#include "mcp2210/HidDevice.h"
 
 namespace mcp2210 {
 
 // Real HID devices through hidapi's hidraw backend. Initialises hidapi on construction and
 // shuts it down on destruction, so one instance serves the whole process and outlives every
 // device it opened.
-class HidapiBus final : public HidBus {
+class HidapiBus final : public hid::HidBus {
   public:
     // Where the udev rule that grants access to the bridge is kept in the source tree.
     static constexpr const char* UdevRule = "udev/60-vt441x-bridge.rules";
@@ -27,8 +27,8 @@ class HidapiBus final : public HidBus {
     int Count(std::uint16_t vendorId, std::uint16_t productId) override;
     // On failure `whyNot` says what went wrong; when the node may not be opened by this
     // user it names the udev rule as the fix.
-    std::unique_ptr<HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId, int index,
-                                    std::string* whyNot) override;
+    std::unique_ptr<hid::HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId, int index,
+                                         std::string* whyNot) override;
 
   private:
     DeviceNodeWatch nodes_;

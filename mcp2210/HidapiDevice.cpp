@@ -50,20 +50,20 @@ HidapiDevice::~HidapiDevice() {
 }
 
 int HidapiDevice::WriteReport(const std::uint8_t* report) {
-    std::array<unsigned char, ReportSize + 1> buffer{};
+    std::array<unsigned char, hid::ReportSize + 1> buffer{};
     buffer[0] = 0x00;  // no report IDs: hidapi takes a zero first byte and does not send it
-    std::memcpy(buffer.data() + 1, report, ReportSize);
+    std::memcpy(buffer.data() + 1, report, hid::ReportSize);
     const int written = hid_write(device_, buffer.data(), buffer.size());
     if (written < 0) {
         return -1;
     }
-    return written == static_cast<int>(buffer.size()) ? ReportSize : 0;
+    return written == static_cast<int>(buffer.size()) ? hid::ReportSize : 0;
 }
 
 int HidapiDevice::ReadReport(std::uint8_t* report, int timeoutMs) {
-    const int got = hid_read_timeout(device_, report, ReportSize, timeoutMs);
-    if (got > 0 && got < ReportSize) {
-        std::memset(report + got, 0, static_cast<std::size_t>(ReportSize - got));
+    const int got = hid_read_timeout(device_, report, hid::ReportSize, timeoutMs);
+    if (got > 0 && got < hid::ReportSize) {
+        std::memset(report + got, 0, static_cast<std::size_t>(hid::ReportSize - got));
     }
     return got < 0 ? -1 : got;
 }

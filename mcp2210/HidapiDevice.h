@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "mcp2210/HidDevice.h"
+#include "hid/HidDevice.h"
 
 struct hid_device_;
 
@@ -12,7 +12,7 @@ namespace mcp2210 {
 // the destructor. Adds the report-ID byte 0x00 in front of every output report, as hidapi
 // wants for a device without report IDs, and keeps a read timeout (0) apart from an error
 // (-1).
-class HidapiDevice final : public HidDevice {
+class HidapiDevice final : public hid::HidDevice {
   public:
     // Takes ownership of `device`, opened from the hidraw node `path`.
     HidapiDevice(hid_device_* device, std::string path);
@@ -21,7 +21,7 @@ class HidapiDevice final : public HidDevice {
     HidapiDevice& operator=(const HidapiDevice&) = delete;
 
     int WriteReport(const std::uint8_t* report) override;
-    // ReportSize, 0 on timeout, -1 on error, or the length of a short report.
+    // hid::ReportSize, 0 on timeout, -1 on error, or the length of a short report.
     int ReadReport(std::uint8_t* report, int timeoutMs) override;
     // True while the node still belongs to the device that was opened: a bridge unplugged
     // and plugged back in may come back under the same /dev/hidrawN, but as a new HID device

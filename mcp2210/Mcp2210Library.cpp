@@ -38,11 +38,11 @@ std::string DefaultOpenFailure(std::uint16_t vid, std::uint16_t pid, std::int32_
 
 }  // namespace
 
-Mcp2210Library::Bridge::Bridge(std::unique_ptr<HidDevice> device, std::uint16_t vid,
+Mcp2210Library::Bridge::Bridge(std::unique_ptr<hid::HidDevice> device, std::uint16_t vid,
                                std::uint16_t pid)
     : channel(std::move(device)), vendorId(vid), productId(pid) {}
 
-Mcp2210Library::Mcp2210Library(HidBus& bus) : bus_(bus), lastOpenError_(NotOpened) {}
+Mcp2210Library::Mcp2210Library(hid::HidBus& bus) : bus_(bus), lastOpenError_(NotOpened) {}
 
 Mcp2210Library::~Mcp2210Library() = default;
 
@@ -66,7 +66,7 @@ BridgeLibrary::Handle Mcp2210Library::OpenByIndex(std::uint16_t vendorId, std::u
         return FailOpen(InvalidArgument, DefaultOpenFailure(vendorId, productId, index));
     }
     std::string whyNot;
-    std::unique_ptr<HidDevice> device = bus_.Open(vendorId, productId, index, &whyNot);
+    std::unique_ptr<hid::HidDevice> device = bus_.Open(vendorId, productId, index, &whyNot);
     if (!device) {
         return FailOpen(NoSuchDevice,
                         whyNot.empty() ? DefaultOpenFailure(vendorId, productId, index) : whyNot);

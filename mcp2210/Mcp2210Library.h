@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bus/BridgeLibrary.h"
-#include "mcp2210/HidDevice.h"
+#include "hid/HidDevice.h"
 #include "mcp2210/Protocol.h"
 #include "mcp2210/ReportChannel.h"
 
@@ -27,7 +27,7 @@ class Mcp2210Library final : public BridgeLibrary {
     // The largest current a USB device may ask for, in the bridge's 2 mA units.
     static constexpr std::uint16_t MaxCurrentUnits = 250;
 
-    explicit Mcp2210Library(HidBus& bus);  // the bus outlives the library
+    explicit Mcp2210Library(hid::HidBus& bus);  // the bus outlives the library
     ~Mcp2210Library() override;
     Mcp2210Library(const Mcp2210Library&) = delete;
     Mcp2210Library& operator=(const Mcp2210Library&) = delete;
@@ -69,7 +69,7 @@ class Mcp2210Library final : public BridgeLibrary {
   private:
     // The bridge now open and what the driver knows of its state.
     struct Bridge {
-        Bridge(std::unique_ptr<HidDevice> device, std::uint16_t vid, std::uint16_t pid);
+        Bridge(std::unique_ptr<hid::HidDevice> device, std::uint16_t vid, std::uint16_t pid);
         ReportChannel channel;
         std::uint16_t vendorId;
         std::uint16_t productId;
@@ -87,7 +87,7 @@ class Mcp2210Library final : public BridgeLibrary {
     bool SettingsCurrent(const Bridge& bridge, const protocol::SpiSettings& wanted) const;
     Handle FailOpen(std::int32_t error, std::string reason);
 
-    HidBus& bus_;
+    hid::HidBus& bus_;
     std::unique_ptr<Bridge> bridge_;
     Handle handle_ = InvalidHandle;
     Handle nextHandle_ = 1;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "mcp2210/HidDevice.h"
+#include "hid/HidDevice.h"
 
 // The bridge's HID reports as pure functions: every request the driver sends is encoded
 // here and every response it reads is decoded here, with no I/O. Offsets are 0-based into
@@ -13,7 +13,7 @@
 // documented above its encoder in Protocol.cpp.
 namespace mcp2210::protocol {
 
-using Report = std::array<std::uint8_t, ReportSize>;
+using Report = std::array<std::uint8_t, hid::ReportSize>;
 
 // Byte 0 of a request, echoed in byte 0 of its response.
 enum Command : std::uint8_t {

@@ -6,7 +6,7 @@
 
 namespace mcp2210 {
 
-ReportChannel::ReportChannel(std::unique_ptr<HidDevice> device) : device_(std::move(device)) {
+ReportChannel::ReportChannel(std::unique_ptr<hid::HidDevice> device) : device_(std::move(device)) {
     gone_ = device_ == nullptr;
 }
 
@@ -61,7 +61,7 @@ std::int32_t ReportChannel::Exchange(const protocol::Report& request, protocol::
         }
     }
     const int written = device_->WriteReport(request.data());
-    if (written != ReportSize) {
+    if (written != hid::ReportSize) {
         // A refused report is not by itself a lost device; a detached one is.
         if (!Alive()) {
             return DeviceGone;
@@ -74,9 +74,9 @@ std::int32_t ReportChannel::Exchange(const protocol::Report& request, protocol::
         Release();
         return DeviceGone;
     }
-    if (got == 0 || got != ReportSize || protocol::EchoOf(response) != request[0]) {
+    if (got == 0 || got != hid::ReportSize || protocol::EchoOf(response) != request[0]) {
         outOfStep_ = true;
-        return got == 0 ? ResponseTimeout : got != ReportSize ? ShortResponse : WrongEcho;
+        return got == 0 ? ResponseTimeout : got != hid::ReportSize ? ShortResponse : WrongEcho;
     }
     return Ok;
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "mcp2210/HidDevice.h"
+#include "hid/HidDevice.h"
 #include "mcp2210/Protocol.h"
 
 namespace mcp2210 {
@@ -25,7 +25,7 @@ class ReportChannel {
     // Stale reports read away before a command; more than this means a runaway device.
     static constexpr int MaxDrainReports = 16;
 
-    explicit ReportChannel(std::unique_ptr<HidDevice> device);
+    explicit ReportChannel(std::unique_ptr<hid::HidDevice> device);
     ReportChannel(const ReportChannel&) = delete;
     ReportChannel& operator=(const ReportChannel&) = delete;
 
@@ -36,7 +36,7 @@ class ReportChannel {
     // failing on any status but success.
     std::int32_t Command(const protocol::Report& request, protocol::Report& response);
 
-    // The device's time, and a wait on it (see HidDevice::NowUs); nothing once it is gone.
+    // The device's time, and a wait on it (see hid::HidDevice::NowUs); nothing once it is gone.
     std::int64_t NowUs();
     void WaitUs(std::int64_t us);
 
@@ -49,7 +49,7 @@ class ReportChannel {
   private:
     std::int32_t DrainStaleInput();
 
-    std::unique_ptr<HidDevice> device_;
+    std::unique_ptr<hid::HidDevice> device_;
     bool gone_ = false;
     bool outOfStep_ = false;
 };

@@ -24,7 +24,7 @@ class VirtualBoard {
     VirtualBoard(const VirtualBoard&) = delete;
     VirtualBoard& operator=(const VirtualBoard&) = delete;
 
-    mcp2210::HidBus& HidBus() { return bus_; }
+    hid::HidBus& HidBus() { return bus_; }
     SimulatedBridge& Bridge() { return bridge_; }
     FaultPlan& Faults() { return faults_; }
     SpiLog& WireLog() { return log_; }

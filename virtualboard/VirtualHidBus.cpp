@@ -13,9 +13,8 @@ int VirtualHidBus::Count(std::uint16_t vendorId, std::uint16_t productId) {
     return bridge_.Enumerates(vendorId, productId) ? 1 : 0;
 }
 
-std::unique_ptr<mcp2210::HidDevice> VirtualHidBus::Open(std::uint16_t vendorId,
-                                                        std::uint16_t productId, int index,
-                                                        std::string* whyNot) {
+std::unique_ptr<hid::HidDevice> VirtualHidBus::Open(std::uint16_t vendorId, std::uint16_t productId,
+                                                    int index, std::string* whyNot) {
     auto refuse = [whyNot](const char* reason) {
         if (whyNot != nullptr) {
             *whyNot = reason;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "mcp2210/HidDevice.h"
+#include "hid/HidDevice.h"
 
 namespace virtualboard {
 
@@ -15,13 +15,13 @@ class FaultPlan;
 // the ids its non-volatile memory held at plug-in. Devices opened here talk in memory to
 // the simulated bridge (VirtualHidDevice). Thread-safe; the bridge and the fault plan
 // outlive the bus and every device opened from it.
-class VirtualHidBus final : public mcp2210::HidBus {
+class VirtualHidBus final : public hid::HidBus {
   public:
     VirtualHidBus(SimulatedBridge& bridge, FaultPlan& faults);
 
     int Count(std::uint16_t vendorId, std::uint16_t productId) override;
-    std::unique_ptr<mcp2210::HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId,
-                                             int index, std::string* whyNot) override;
+    std::unique_ptr<hid::HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId, int index,
+                                         std::string* whyNot) override;
 
   private:
     SimulatedBridge& bridge_;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "mcp2210/HidDevice.h"
+#include "hid/HidDevice.h"
 #include "virtualboard/BridgeSettings.h"
 
 namespace virtualboard {
@@ -19,7 +19,7 @@ class FaultPlan;
 // timeout, both as bridge time (SimulatedBridge::PassTime: slept in real time, accounted on
 // a virtual clock). Like a hidapi handle it is used by one thread at a time; the bridge and
 // the fault plan outlive it.
-class VirtualHidDevice final : public mcp2210::HidDevice {
+class VirtualHidDevice final : public hid::HidDevice {
   public:
     static constexpr std::int64_t FrameUs = 1000;
 

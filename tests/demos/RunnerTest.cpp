@@ -141,7 +141,8 @@ TEST_F(DemoBench, AShortLossDuringASleepEndsTheRunnerWhenItWakes) {
     EXPECT_TRUE(runner.ended);
 }
 
-// What the Parts say a window shows for a decimal count with blanked leading zeros.
+// The digits a decimal count with blanked leading zeros must show, worked out apart from the
+// runner's own display routine.
 std::vector<Cmd> DecimalWindow(std::uint32_t value, int lowest, int width) {
     std::vector<Cmd> out;
     std::uint32_t rest = value;

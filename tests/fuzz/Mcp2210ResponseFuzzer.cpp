@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "mcp2210/HidDevice.h"
+#include "hid/HidDevice.h"
 #include "mcp2210/Mcp2210Library.h"
 
 namespace {
@@ -51,16 +51,16 @@ class Input {
 struct Answer {
     std::uint8_t request = 0;
     int length = 0;
-    std::uint8_t bytes[mcp2210::ReportSize] = {};
+    std::uint8_t bytes[hid::ReportSize] = {};
 };
 
-class FuzzDevice final : public mcp2210::HidDevice {
+class FuzzDevice final : public hid::HidDevice {
   public:
     FuzzDevice(Input& input, std::vector<Answer>& answers) : input_(input), answers_(answers) {}
 
     int WriteReport(const std::uint8_t* report) override {
         request_ = report[0];
-        return input_.Byte() == 0xEE ? -1 : mcp2210::ReportSize;
+        return input_.Byte() == 0xEE ? -1 : hid::ReportSize;
     }
 
     int ReadReport(std::uint8_t* report, int timeoutMs) override {
@@ -78,17 +78,17 @@ class FuzzDevice final : public mcp2210::HidDevice {
                     answer.length = -1;
                     break;
                 case 2:  // too short
-                    answer.length = input_.Byte() % mcp2210::ReportSize;
+                    answer.length = input_.Byte() % hid::ReportSize;
                     input_.Fill(answer.bytes, static_cast<std::size_t>(answer.length));
                     break;
                 case 3:  // its echo right, the rest anything: gets further into the decoders
-                    answer.length = mcp2210::ReportSize;
-                    input_.Fill(answer.bytes, mcp2210::ReportSize);
+                    answer.length = hid::ReportSize;
+                    input_.Fill(answer.bytes, hid::ReportSize);
                     answer.bytes[0] = request_;
                     break;
                 default:
-                    answer.length = mcp2210::ReportSize;
-                    input_.Fill(answer.bytes, mcp2210::ReportSize);
+                    answer.length = hid::ReportSize;
+                    input_.Fill(answer.bytes, hid::ReportSize);
                     break;
             }
         }
@@ -109,12 +109,11 @@ class FuzzDevice final : public mcp2210::HidDevice {
     std::uint8_t request_ = 0;
 };
 
-class FuzzBus final : public mcp2210::HidBus {
+class FuzzBus final : public hid::HidBus {
   public:
     FuzzBus(Input& input, std::vector<Answer>& answers) : input_(input), answers_(answers) {}
     int Count(std::uint16_t, std::uint16_t) override { return 1; }
-    std::unique_ptr<mcp2210::HidDevice> Open(std::uint16_t, std::uint16_t, int,
-                                             std::string*) override {
+    std::unique_ptr<hid::HidDevice> Open(std::uint16_t, std::uint16_t, int, std::string*) override {
         return std::make_unique<FuzzDevice>(input_, answers_);
     }
 
@@ -131,7 +130,7 @@ class FuzzBus final : public mcp2210::HidBus {
 // A successful call took only answers that echoed their request with success or busy.
 void CheckSucceeded(const std::vector<Answer>& answers, int call) {
     for (const Answer& a : answers) {
-        if (a.length != mcp2210::ReportSize || a.bytes[0] != a.request ||
+        if (a.length != hid::ReportSize || a.bytes[0] != a.request ||
             (a.bytes[1] != 0 && a.bytes[1] != Busy)) {
             Wrong("succeeded on an answer it should have failed on", call);
         }

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bus/Unit1.h"
-#include "mcp2210/HidDevice.h"
+#include "hid/HidDevice.h"
 #include "mcp2210/Mcp2210Library.h"
 #include "platform/VirtualClock.h"
 #include "virtualboard/VirtualBoard.h"
@@ -31,7 +31,7 @@ enum class Garbage {
 };
 
 // The virtual board's bus with the answers to one command spoiled from the n-th on.
-class SpoilingBus final : public mcp2210::HidBus {
+class SpoilingBus final : public hid::HidBus {
   public:
     explicit SpoilingBus(virtualboard::VirtualBoard& board) : board_(board) {}
 
@@ -46,8 +46,8 @@ class SpoilingBus final : public mcp2210::HidBus {
     int Count(std::uint16_t vid, std::uint16_t pid) override {
         return board_.HidBus().Count(vid, pid);
     }
-    std::unique_ptr<mcp2210::HidDevice> Open(std::uint16_t vid, std::uint16_t pid, int index,
-                                             std::string* whyNot) override;
+    std::unique_ptr<hid::HidDevice> Open(std::uint16_t vid, std::uint16_t pid, int index,
+                                         std::string* whyNot) override;
 
     // Decides for the answer to `request`; true when it is to be spoiled, and how.
     bool Take(std::uint8_t request, Garbage& garbage) {
@@ -72,9 +72,9 @@ class SpoilingBus final : public mcp2210::HidBus {
     Garbage garbage_ = Garbage::Nothing;
 };
 
-class SpoilingDevice final : public mcp2210::HidDevice {
+class SpoilingDevice final : public hid::HidDevice {
   public:
-    SpoilingDevice(SpoilingBus& bus, std::unique_ptr<mcp2210::HidDevice> inner)
+    SpoilingDevice(SpoilingBus& bus, std::unique_ptr<hid::HidDevice> inner)
         : bus_(bus), inner_(std::move(inner)) {}
 
     int WriteReport(const std::uint8_t* report) override {
@@ -84,7 +84,7 @@ class SpoilingDevice final : public mcp2210::HidDevice {
     int ReadReport(std::uint8_t* report, int timeoutMs) override {
         const int got = inner_->ReadReport(report, timeoutMs);
         Garbage garbage{};
-        if (got != mcp2210::ReportSize || timeoutMs == 0 || !bus_.Take(request_, garbage)) {
+        if (got != hid::ReportSize || timeoutMs == 0 || !bus_.Take(request_, garbage)) {
             return got;
         }
         switch (garbage) {
@@ -99,10 +99,10 @@ class SpoilingDevice final : public mcp2210::HidDevice {
                 report[1] = 0xF9;
                 return got;
             case Garbage::Zeros:
-                std::fill(report, report + mcp2210::ReportSize, 0);
+                std::fill(report, report + hid::ReportSize, 0);
                 return got;
             case Garbage::Noise:
-                for (int i = 1; i < mcp2210::ReportSize; ++i) {
+                for (int i = 1; i < hid::ReportSize; ++i) {
                     seed_ = seed_ * 1103515245u + 12345u;
                     report[i] = static_cast<std::uint8_t>(seed_ >> 16);
                 }
@@ -126,14 +126,14 @@ class SpoilingDevice final : public mcp2210::HidDevice {
 
   private:
     SpoilingBus& bus_;
-    std::unique_ptr<mcp2210::HidDevice> inner_;
+    std::unique_ptr<hid::HidDevice> inner_;
     std::uint8_t request_ = 0;
     std::uint32_t seed_ = 441;
 };
 
-std::unique_ptr<mcp2210::HidDevice> SpoilingBus::Open(std::uint16_t vid, std::uint16_t pid,
-                                                      int index, std::string* whyNot) {
-    std::unique_ptr<mcp2210::HidDevice> inner = board_.HidBus().Open(vid, pid, index, whyNot);
+std::unique_ptr<hid::HidDevice> SpoilingBus::Open(std::uint16_t vid, std::uint16_t pid, int index,
+                                                  std::string* whyNot) {
+    std::unique_ptr<hid::HidDevice> inner = board_.HidBus().Open(vid, pid, index, whyNot);
     if (!inner) {
         return nullptr;
     }

@@ -7,7 +7,7 @@ int ScriptedBridge::Write(const std::uint8_t* report) {
         return -1;
     }
     Report request{};
-    std::copy_n(report, mcp2210::ReportSize, request.begin());
+    std::copy_n(report, hid::ReportSize, request.begin());
     requests.push_back(request);
     Reply reply;
     if (!script_.empty()) {
@@ -22,7 +22,7 @@ int ScriptedBridge::Write(const std::uint8_t* report) {
         return -1;
     }
     awaited_.push_back(reply);
-    return mcp2210::ReportSize;
+    return hid::ReportSize;
 }
 
 int ScriptedBridge::Read(std::uint8_t* report, int timeoutMs) {

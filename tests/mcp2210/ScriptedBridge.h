@@ -20,7 +20,7 @@ class ScriptedBridge {
         enum class Kind { Answer, Timeout, Late, ReadError, Short, WriteError };
         Kind kind = Kind::Answer;
         Report report{};
-        int length = mcp2210::ReportSize;
+        int length = hid::ReportSize;
     };
     static Reply Answer(const Report& report) { return {Reply::Kind::Answer, report}; }
     // Nothing arrives within the read; nothing arrives later either.
@@ -37,7 +37,7 @@ class ScriptedBridge {
     void Script(const Reply& reply) { script_.push_back(reply); }
     std::function<Reply(const Report& request)> responder;
     // An input report nobody asked for, waiting to be read.
-    void Inject(const Report& report) { inbox_.push_back({report, mcp2210::ReportSize}); }
+    void Inject(const Report& report) { inbox_.push_back({report, hid::ReportSize}); }
     // Detaches the bridge: reads and writes fail, StillAttached answers false.
     void Unplug() { attached_ = false; }
     bool Attached() const { return attached_; }

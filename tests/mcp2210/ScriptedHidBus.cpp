@@ -2,7 +2,7 @@
 
 namespace {
 
-class ScriptedHidDevice final : public mcp2210::HidDevice {
+class ScriptedHidDevice final : public hid::HidDevice {
   public:
     explicit ScriptedHidDevice(ScriptedBridge& bridge) : bridge_(bridge) {
         bridge_.events.push_back("open");
@@ -38,8 +38,8 @@ int ScriptedHidBus::Count(std::uint16_t vid, std::uint16_t pid) {
     return static_cast<int>(Attached().size());
 }
 
-std::unique_ptr<mcp2210::HidDevice> ScriptedHidBus::Open(std::uint16_t vid, std::uint16_t pid,
-                                                         int index, std::string* whyNot) {
+std::unique_ptr<hid::HidDevice> ScriptedHidBus::Open(std::uint16_t vid, std::uint16_t pid,
+                                                     int index, std::string* whyNot) {
     const std::vector<ScriptedBridge*> attached = Attached();
     if (!refuseWith.empty() || vid != vendorId || pid != productId || index < 0 ||
         index >= static_cast<int>(attached.size())) {

@@ -27,7 +27,7 @@ struct TimedBridge {
     int busyAnswers = 0;
 };
 
-class TimedDevice final : public mcp2210::HidDevice {
+class TimedDevice final : public hid::HidDevice {
   public:
     explicit TimedDevice(TimedBridge& bridge) : b_(bridge) {}
 
@@ -49,11 +49,11 @@ class TimedDevice final : public mcp2210::HidDevice {
         }
         ++b_.exchanges;
         b_.nowUs += 1000;
-        return mcp2210::ReportSize;
+        return hid::ReportSize;
     }
     int ReadReport(std::uint8_t* report, int) override {
         std::copy(response_.begin(), response_.end(), report);
-        return mcp2210::ReportSize;
+        return hid::ReportSize;
     }
     bool StillAttached() override { return true; }
     std::int64_t NowUs() override { return b_.nowUs; }

@@ -23,9 +23,9 @@ bool IsKeyRead(const std::uint8_t* report) {
 }  // namespace
 
 // One opened device as the driver uses it: one thread at a time, under the bus lock.
-class WatchedHidBus::Device final : public mcp2210::HidDevice {
+class WatchedHidBus::Device final : public hid::HidDevice {
   public:
-    Device(WatchedHidBus& bus, std::unique_ptr<mcp2210::HidDevice> inner)
+    Device(WatchedHidBus& bus, std::unique_ptr<hid::HidDevice> inner)
         : bus_(bus), inner_(std::move(inner)) {}
 
     int WriteReport(const std::uint8_t* report) override {
@@ -34,7 +34,7 @@ class WatchedHidBus::Device final : public mcp2210::HidDevice {
         bus_.BeforeWrite(report);
         request_ = report[0];
         const int written = inner_->WriteReport(report);
-        if (written != mcp2210::ReportSize) {
+        if (written != hid::ReportSize) {
             bus_.Failed(state_);
             return written;  // refused: it never reached the bridge
         }
@@ -55,7 +55,7 @@ class WatchedHidBus::Device final : public mcp2210::HidDevice {
         if (got == 0 && timeoutMs == 0) {
             return got;  // nothing stale to read away: not a failure
         }
-        if (got != mcp2210::ReportSize) {
+        if (got != hid::ReportSize) {
             bus_.Failed(state_);
         } else {
             bus_.Answered(state_, request_, report);
@@ -73,7 +73,7 @@ class WatchedHidBus::Device final : public mcp2210::HidDevice {
 
   private:
     WatchedHidBus& bus_;
-    std::unique_ptr<mcp2210::HidDevice> inner_;
+    std::unique_ptr<hid::HidDevice> inner_;
     State state_ = State::Opened;
     std::uint8_t request_ = 0;
 };
@@ -84,10 +84,9 @@ int WatchedHidBus::Count(std::uint16_t vendorId, std::uint16_t productId) {
     return board_.HidBus().Count(vendorId, productId);
 }
 
-std::unique_ptr<mcp2210::HidDevice> WatchedHidBus::Open(std::uint16_t vendorId,
-                                                        std::uint16_t productId, int index,
-                                                        std::string* whyNot) {
-    std::unique_ptr<mcp2210::HidDevice> inner =
+std::unique_ptr<hid::HidDevice> WatchedHidBus::Open(std::uint16_t vendorId, std::uint16_t productId,
+                                                    int index, std::string* whyNot) {
+    std::unique_ptr<hid::HidDevice> inner =
         board_.HidBus().Open(vendorId, productId, index, whyNot);
     if (!inner) {
         return nullptr;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mcp2210/HidDevice.h"
+#include "hid/HidDevice.h"
 #include "virtualboard/VirtualBoard.h"
 
 namespace stress {
@@ -22,7 +22,7 @@ namespace stress {
 //
 // It can also pull the plug in the middle of an exchange: as a chosen request reaches the
 // link, before the bridge sees it. Thread-safe; the board outlives the bus.
-class WatchedHidBus final : public mcp2210::HidBus {
+class WatchedHidBus final : public hid::HidBus {
   public:
     // Where an armed unplug strikes: the data packet of a transfer (nothing goes out), the
     // packet after it (the data went out, the answer is lost) or any request.
@@ -31,8 +31,8 @@ class WatchedHidBus final : public mcp2210::HidBus {
     explicit WatchedHidBus(virtualboard::VirtualBoard& board);
 
     int Count(std::uint16_t vendorId, std::uint16_t productId) override;
-    std::unique_ptr<mcp2210::HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId,
-                                             int index, std::string* whyNot) override;
+    std::unique_ptr<hid::HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId, int index,
+                                         std::string* whyNot) override;
 
     // Unplugs the board as the `skip`+1-th request of that kind from now reaches the link.
     void ArmUnplug(UnplugPoint point, int skip);

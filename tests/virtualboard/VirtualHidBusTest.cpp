@@ -22,15 +22,15 @@ struct HidBusTest : ::testing::Test {
     platform::ScopedClock useClock{clock};
     VirtualBoard board;
 
-    std::unique_ptr<mcp2210::HidDevice> Open() {
+    std::unique_ptr<hid::HidDevice> Open() {
         std::string why = "unset";
         auto device = board.HidBus().Open(Vid, Pid, 0, &why);
         EXPECT_NE(device, nullptr) << why;
         return device;
     }
     // One exchange: the result of the read, and the response in `response`.
-    static int Exchange(mcp2210::HidDevice& device, const Report& request, Report& response) {
-        EXPECT_EQ(device.WriteReport(request.data()), mcp2210::ReportSize);
+    static int Exchange(hid::HidDevice& device, const Report& request, Report& response) {
+        EXPECT_EQ(device.WriteReport(request.data()), hid::ReportSize);
         return device.ReadReport(response.data(), 250);
     }
 };
@@ -50,7 +50,7 @@ TEST_F(HidBusTest, CountsTheBridgeWhilePluggedInWithItsIds) {
 TEST_F(HidBusTest, AWriteIsAnsweredByOneReportAndAReadWithNothingPendingTimesOut) {
     auto device = Open();
     Report response{};
-    EXPECT_EQ(Exchange(*device, Request(0x10), response), mcp2210::ReportSize);
+    EXPECT_EQ(Exchange(*device, Request(0x10), response), hid::ReportSize);
     EXPECT_EQ(response[0], 0x10);
 
     const std::int64_t before = board.Bridge().NowUs();
@@ -83,12 +83,12 @@ TEST_F(HidBusTest, UnplugKillsTheOpenDeviceForGoodAndReplugNeedsANewOpen) {
     EXPECT_EQ(device->WriteReport(Request(0x10).data()), -1);
     auto fresh = Open();
     EXPECT_TRUE(fresh->StillAttached());
-    EXPECT_EQ(Exchange(*fresh, Request(0x10), response), mcp2210::ReportSize);
+    EXPECT_EQ(Exchange(*fresh, Request(0x10), response), hid::ReportSize);
 }
 
 TEST_F(HidBusTest, AResponseWaitingWhenTheBoardIsUnpluggedIsNotDelivered) {
     auto device = Open();
-    ASSERT_EQ(device->WriteReport(Request(0x10).data()), mcp2210::ReportSize);
+    ASSERT_EQ(device->WriteReport(Request(0x10).data()), hid::ReportSize);
     board.Unplug();
     Report response{};
     EXPECT_EQ(device->ReadReport(response.data(), 250), -1);
@@ -107,9 +107,9 @@ TEST_P(FaultTest, FailNextLosesTheNextRequestOfItsCommandOnly) {
     auto device = Open();
     board.FailNext(GetParam().fault);
     Report response{};
-    EXPECT_EQ(Exchange(*device, Request(GetParam().otherCommand), response), mcp2210::ReportSize);
+    EXPECT_EQ(Exchange(*device, Request(GetParam().otherCommand), response), hid::ReportSize);
     EXPECT_EQ(Exchange(*device, Request(GetParam().command), response), 0);  // lost: times out
-    EXPECT_EQ(Exchange(*device, Request(GetParam().command), response), mcp2210::ReportSize);
+    EXPECT_EQ(Exchange(*device, Request(GetParam().command), response), hid::ReportSize);
     EXPECT_EQ(response[0], GetParam().command);
     EXPECT_EQ(board.Faults().Fired(GetParam().fault), 1u);
     EXPECT_EQ(board.Bridge().Counters().perCommand[GetParam().command], 1u);

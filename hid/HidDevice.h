@@ -5,8 +5,9 @@
 #include <string>
 
 // The HID transport under the MCP2210 driver: 64-byte reports without a report-ID byte.
-// Implemented over hidapi for real devices (HidapiBus) and in memory for the virtual board.
-namespace mcp2210 {
+// Implemented over hidapi for real devices (mcp2210::HidapiBus) and in memory for the virtual
+// board (virtualboard::VirtualHidBus), so the driver cannot tell the two apart.
+namespace hid {
 
 inline constexpr int ReportSize = 64;
 
@@ -42,4 +43,4 @@ class HidBus {
                                             int index, std::string* whyNot) = 0;
 };
 
-}  // namespace mcp2210
+}  // namespace hid
