@@ -5,9 +5,10 @@
 #include "mcp2210/HidapiBus.h"
 #include "virtualboard/VirtualBoardWindow.h"
 
-BridgeStack::BridgeStack(const CommandLine& options, std::string& warnings) {
+BridgeStack::BridgeStack(const CommandLine& options, std::string& warnings,
+                         virtualboard::Pacing pacing) {
     if (options.virtualBoard) {
-        board_ = std::make_unique<virtualboard::VirtualBoard>();
+        board_ = std::make_unique<virtualboard::VirtualBoard>(pacing);
         driver_ = std::make_unique<mcp2210::Mcp2210Library>(board_->HidBus());
     } else {
         hidBus_ = std::make_unique<mcp2210::HidapiBus>();

@@ -22,8 +22,10 @@ class BridgeStack {
     static constexpr int BoardWindowGap = 8;  // pixels between the two windows
 
     // Problems that do not stop the program (a log file that cannot be written) are added
-    // to `warnings`, one line each.
-    BridgeStack(const CommandLine& options, std::string& warnings);
+    // to `warnings`, one line each. `pacing`: of the virtual board, when the options choose it
+    // (tests on simulated time account its time).
+    BridgeStack(const CommandLine& options, std::string& warnings,
+                virtualboard::Pacing pacing = virtualboard::Pacing::RealTime);
     ~BridgeStack();
     BridgeStack(const BridgeStack&) = delete;
     BridgeStack& operator=(const BridgeStack&) = delete;

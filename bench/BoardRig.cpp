@@ -7,8 +7,9 @@
 
 namespace bench {
 
-BoardRig::BoardRig(bool monitorRuns)
-    : monitor(std::make_unique<TPeriodicCheck>(!monitorRuns, &lock, &channel, window)) {}
+BoardRig::BoardRig(virtualboard::Pacing pacing, bool monitorRuns)
+    : board(pacing),
+      monitor(std::make_unique<TPeriodicCheck>(!monitorRuns, &lock, &channel, window)) {}
 
 BoardRig::~BoardRig() {
     StopRunners();

@@ -34,9 +34,10 @@ class NullWindow final : public MonitorWindow {
 // after installing the clock it is to run on. Main thread only.
 class BoardRig {
   public:
-    // `monitorRuns`: the monitor thread starts at once; otherwise it is created suspended
-    // and the caller polls it (Poll on the main thread).
-    explicit BoardRig(bool monitorRuns);
+    // `pacing`: of the virtual board (accounted on virtual time). `monitorRuns`: the monitor
+    // thread starts at once; otherwise it is created suspended and the caller polls it (Poll
+    // on the main thread).
+    BoardRig(virtualboard::Pacing pacing, bool monitorRuns);
     ~BoardRig();
     BoardRig(const BoardRig&) = delete;
     BoardRig& operator=(const BoardRig&) = delete;
@@ -53,7 +54,7 @@ class BoardRig {
     void StartRunner(std::int32_t port, std::int32_t demo, std::int32_t lowest, std::int32_t width);
     void StopRunners();
 
-    virtualboard::VirtualBoard board;
+    virtualboard::VirtualBoard board;  // built with the pacing given
     mcp2210::Mcp2210Library driver{board.HidBus()};
     std::atomic<bool> connected{false};
     TSpiChannel channel{driver, connected};

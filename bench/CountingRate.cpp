@@ -36,7 +36,7 @@ std::int64_t IdealStepUs(const virtualboard::SpiSettings& settings) {
 }
 
 void Measure(int rateKbps, int seconds) {
-    bench::BoardRig rig(true);
+    bench::BoardRig rig(virtualboard::Pacing::RealTime, true);
     if (!rig.WaitForConnection()) {
         std::fprintf(stderr, "the virtual board did not connect\n");
         std::exit(1);

@@ -13,7 +13,7 @@
 
 #include "bench/BoardRig.h"
 #include "chip/ChipTables.h"
-#include "platform/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 #include "virtualboard/SimulatedBridge.h"
 
 namespace {
@@ -106,9 +106,9 @@ void PrintFigure(const char* name, double value) {
 }
 
 void CountChannelCalls() {
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock(clock);
-    bench::BoardRig rig(false);
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock(clock);
+    bench::BoardRig rig(virtualboard::Pacing::Accounted, false);
     if (!rig.ConnectByPolling()) {
         std::fprintf(stderr, "the virtual board did not connect\n");
         return;
@@ -154,11 +154,11 @@ void CountChannelCalls() {
 // port 1 or on both ports at once.
 void CountDemo(const char* what, std::int32_t demo, std::int32_t width, int seconds,
                bool bothPorts = false) {
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock(clock);
-    bench::BoardRig rig(true);
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock(clock);
+    bench::BoardRig rig(virtualboard::Pacing::Accounted, true);
     {
-        platform::ScopedParticipant holdTime(clock);
+        testsupport::ScopedParticipant holdTime(clock);
         for (int ms = 0; ms < 1000 && !rig.connected.load(); ms += 10) {
             clock.SleepMs(10);
         }

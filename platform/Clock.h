@@ -6,8 +6,8 @@
 namespace platform {
 
 // The one source of time for every sleep, pause and time-of-day reading in the program.
-// The real clock is the default; tests install a VirtualClock so that threads and
-// demonstrations run on simulated time.
+// The real clock is the default; tests install a clock of simulated time so that threads and
+// demonstrations run in milliseconds what takes minutes.
 class Clock {
   public:
     virtual ~Clock() = default;
@@ -18,13 +18,6 @@ class Clock {
     virtual void SleepUs(std::int64_t us) = 0;
     // Calendar time in seconds, as std::time gives it.
     virtual std::time_t WallTime() = 0;
-
-    // A worker thread is about to start / has ended. A virtual clock counts the threads
-    // that take part in simulated time; the real clock ignores them.
-    virtual void ThreadStarted() {}
-    virtual void ThreadEnded() {}
-    // Called at the top of a started worker thread's body, on that thread.
-    virtual void ThreadEntered() {}
 
     void SleepMs(std::int64_t ms) { SleepUs(ms * 1000); }
     std::int64_t NowMs() { return NowUs() / 1000; }
@@ -42,14 +35,5 @@ Clock& CurrentClock();
 // Replaces the clock in use; nullptr restores the real clock. Install it before any
 // thread that uses the clock starts, and restore it after they have all ended.
 void SetClock(Clock* clock);
-
-// Installs a clock for the lifetime of the guard (tests).
-class ScopedClock {
-  public:
-    explicit ScopedClock(Clock& clock) { SetClock(&clock); }
-    ~ScopedClock() { SetClock(nullptr); }
-    ScopedClock(const ScopedClock&) = delete;
-    ScopedClock& operator=(const ScopedClock&) = delete;
-};
 
 }  // namespace platform

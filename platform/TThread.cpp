@@ -37,8 +37,10 @@ void TThread::Start() {
         return;
     }
     started_ = true;
-    clock_ = &platform::CurrentClock();
-    clock_->ThreadStarted();
+    watch_ = platform::CurrentThreadWatch();
+    if (watch_ != nullptr) {
+        watch_->ThreadStarted();
+    }
     // The new thread first takes startMutex_, so it sees thread_ fully assigned.
     thread_ = std::thread([this] { Run(); });
 }
@@ -49,15 +51,19 @@ void TThread::Terminate() {
 
 void TThread::Run() {
     { std::lock_guard<std::mutex> lock(startMutex_); }
-    platform::Clock& clock = *clock_;
-    clock.ThreadEntered();
+    platform::ThreadWatch* const watch = watch_;
+    if (watch != nullptr) {
+        watch->ThreadEntered();
+    }
     try {
         Execute();
     } catch (...) {
         // An exception that leaves Execute ends the thread; it is not reported further.
     }
-    // Leave the clock first: once OnTerminate has run, the owner may take the clock away.
-    clock.ThreadEnded();
+    // Tell the watch first: once OnTerminate has run, the owner may take the watch away.
+    if (watch != nullptr) {
+        watch->ThreadEnded();
+    }
     platform::RunOnMainThread([this] {
         if (OnTerminate) {
             OnTerminate();

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/Clock.h"
+#include "platform/ThreadWatch.h"
 
 // A worker thread in the program's threading model: the body is Execute, a stop is asked
 // with Terminate and noticed by the body at its own stop tests, user-interface work is handed
@@ -65,7 +65,7 @@ class TThread {
 
     std::mutex startMutex_;
     std::thread thread_;
-    platform::Clock* clock_ = nullptr;  // the clock that counts this thread
+    platform::ThreadWatch* watch_ = nullptr;  // told of this thread's life, if any
     bool createSuspended_;
     bool started_ = false;
     std::atomic<bool> terminated_{false};

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/VirtualClock.h"
+#include "platform/Clock.h"
 
 namespace virtualboard {
 namespace {
@@ -77,8 +77,9 @@ class SimulatedBridge::Wire final : public SpiWire {
     SimulatedBridge& b_;
 };
 
-SimulatedBridge::SimulatedBridge(SimulatedChip& port1, SimulatedChip& port2, bool pluggedIn)
-    : port1_(port1), port2_(port2) {
+SimulatedBridge::SimulatedBridge(SimulatedChip& port1, SimulatedChip& port2, Pacing pacing,
+                                 bool pluggedIn)
+    : port1_(port1), port2_(port2), pacing_(pacing) {
     port1_.PowerUp();
     port2_.PowerUp();
     if (pluggedIn) {
@@ -337,32 +338,16 @@ void SimulatedBridge::Pass(std::int64_t us, std::int64_t BridgeCounters::*counte
     if (us <= 0) {
         return;
     }
-    bool sleep = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         counters_.*counted += us;
-        sleep = PacesInRealTimeLocked();
-        if (!sleep) {
+        if (pacing_ == Pacing::Accounted) {
             accountedUs_ += us;
         }
     }
-    if (sleep) {
+    if (pacing_ == Pacing::RealTime) {
         platform::CurrentClock().SleepUs(us);
     }
-}
-
-void SimulatedBridge::SetRealTime(bool realTime) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    realTime_ = realTime;
-}
-
-bool SimulatedBridge::PacesInRealTime() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return PacesInRealTimeLocked();
-}
-
-bool SimulatedBridge::PacesInRealTimeLocked() const {
-    return realTime_ && dynamic_cast<platform::VirtualClock*>(&platform::CurrentClock()) == nullptr;
 }
 
 std::int64_t SimulatedBridge::NowUs() const {

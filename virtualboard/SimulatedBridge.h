@@ -25,6 +25,18 @@ struct BridgeCounters {
     std::uint64_t nonVolatileWrites = 0;
 };
 
+// How the bridge lets USB frames, read timeouts and wire time pass (SimulatedBridge::PassTime).
+enum class Pacing {
+    // Sleeping on the program clock, as a real bridge takes its time (the program, the
+    // benchmarks of real time).
+    RealTime,
+    // Without sleeping: the time is added to the bridge's own time. For a program clock of
+    // simulated time, on which a holder of the bus lock asleep while other threads wait for
+    // that lock would stop time for all of them (tests); on the real clock, to count time
+    // without spending it.
+    Accounted,
+};
+
 // A simulated MCP2210 on the interface board: it answers the bridge's 64-byte HID commands
 // and drives two chips, port 1 on chip select GP0 and port 2 on GP1, whose key lines come in
 // on GP2 (port 1) and GP4 (port 2). Chip selects are active low. A chip without a
@@ -42,7 +54,8 @@ class SimulatedBridge {
   public:
     using TransferHook = std::function<void(const TransferRecord&)>;
 
-    SimulatedBridge(SimulatedChip& port1, SimulatedChip& port2, bool pluggedIn = true);
+    SimulatedBridge(SimulatedChip& port1, SimulatedChip& port2, Pacing pacing,
+                    bool pluggedIn = true);
     SimulatedBridge(const SimulatedBridge&) = delete;
     SimulatedBridge& operator=(const SimulatedBridge&) = delete;
 
@@ -62,16 +75,13 @@ class SimulatedBridge {
     bool PluggedIn() const;
 
     // --- wire timing ---
-    // Lets `us` of bridge time pass: by sleeping on the program clock in real-time mode, by
-    // accounting it otherwise. Real time needs SetRealTime(true) (the default) and a clock
-    // other than a VirtualClock: on a virtual clock a sleeping holder of the bus lock would
-    // stop time for every thread waiting for that lock. Called without any lock held.
+    // Lets `us` of bridge time pass as the pacing given at construction says. Called without
+    // any lock held.
     void PassTime(std::int64_t us);
     // The host waits `us` without asking anything (for the wire to finish): time passes as
     // in PassTime, counted apart from the frames.
     void HostWait(std::int64_t us);
-    void SetRealTime(bool realTime);
-    bool PacesInRealTime() const;
+    Pacing PacingMode() const { return pacing_; }
     std::int64_t NowUs() const;
 
     // --- chips (any thread) ---
@@ -102,7 +112,6 @@ class SimulatedBridge {
     std::uint16_t LevelsLocked(bool selecting) const;
     std::int64_t NowLocked() const;
     void Pass(std::int64_t us, std::int64_t BridgeCounters::*counted);
-    bool PacesInRealTimeLocked() const;
     SimulatedChip& Chip(int port) const;
     // Fills the response; true when an SPI transaction ended, told in `completed`.
     bool Dispatch(const Report& request, Report& response, TransferRecord& completed);
@@ -113,10 +122,10 @@ class SimulatedBridge {
     mutable std::mutex mutex_;
     SimulatedChip& port1_;
     SimulatedChip& port2_;
+    const Pacing pacing_;
     bool pluggedIn_ = false;
     std::uint64_t generation_ = 0;
     std::uint64_t changes_ = 0;
-    bool realTime_ = true;
     std::int64_t accountedUs_ = 0;
 
     ChipSettings chipSettings_;

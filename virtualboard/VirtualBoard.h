@@ -20,7 +20,8 @@ namespace virtualboard {
 // Every member function is thread-safe. The board outlives the driver built over its bus.
 class VirtualBoard {
   public:
-    explicit VirtualBoard(bool pluggedIn = true);
+    // `pacing`: how the board's USB and wire time passes (see Pacing).
+    explicit VirtualBoard(Pacing pacing, bool pluggedIn = true);
     VirtualBoard(const VirtualBoard&) = delete;
     VirtualBoard& operator=(const VirtualBoard&) = delete;
 
@@ -41,9 +42,6 @@ class VirtualBoard {
         faults_.FailWithProbability(fault, p, seed);
     }
     void SetOpenRefused(bool refused) { faults_.SetOpenRefused(refused); }
-
-    // Wire timing (see SimulatedBridge::PassTime).
-    void SetRealTime(bool realTime) { bridge_.SetRealTime(realTime); }
 
     // The chips, port 1 or 2.
     void SetChipModel(int port, int model);

@@ -13,20 +13,20 @@
 #include "app/BridgeStack.h"
 #include "app/main_form.h"
 #include "card/testCard.h"
-#include "platform/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 
 namespace {
 
 struct StackTest : ::testing::Test {
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock{clock};
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock{clock};
     std::string warnings;
     std::unique_ptr<BridgeStack> stack;
-    std::optional<platform::ScopedParticipant> holdTime;
+    std::optional<testsupport::ScopedParticipant> holdTime;
     std::unique_ptr<TForm1> form;
 
     void Build(const CommandLine& options) {
-        stack = std::make_unique<BridgeStack>(options, warnings);
+        stack = std::make_unique<BridgeStack>(options, warnings, virtualboard::Pacing::Accounted);
         holdTime.emplace(clock);
         form = std::make_unique<TForm1>(nullptr, stack->Library());
         form->FormCreate();

@@ -6,16 +6,16 @@
 #include <optional>
 
 #include "app/main_form.h"
-#include "platform/VirtualClock.h"
 #include "tests/fakes/RecordingBridge.h"
+#include "tests/support/VirtualClock.h"
 
 // The main window over the recording bridge, its monitor on virtual time. Time stands still
 // while the test looks; Poll lets exactly one monitor poll happen.
 struct WindowFixture : ::testing::Test {
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock{clock};
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock{clock};
     RecordingBridge bridge;
-    std::optional<platform::ScopedParticipant> holdTime;
+    std::optional<testsupport::ScopedParticipant> holdTime;
     std::unique_ptr<TForm1> form;
     int polls = 0;
 

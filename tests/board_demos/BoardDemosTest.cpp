@@ -11,7 +11,7 @@
 #include "mcp2210/Mcp2210Library.h"
 #include "platform/MainThread.h"
 #include "platform/TCriticalSection.h"
-#include "platform/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 #include "virtualboard/VirtualBoard.h"
 
 namespace {
@@ -37,9 +37,9 @@ std::string Reading(const virtualboard::ChipSnapshot& chip, int lowest, int widt
 }
 
 struct BoardDemos : ::testing::Test {
-    platform::VirtualClock clock{1767268800};  // 2026-01-01 11:20:00 UTC
-    platform::ScopedClock useClock{clock};
-    virtualboard::VirtualBoard board;
+    testsupport::VirtualClock clock{1767268800};  // 2026-01-01 11:20:00 UTC
+    testsupport::ScopedVirtualClock useClock{clock};
+    virtualboard::VirtualBoard board{virtualboard::Pacing::Accounted};
     mcp2210::Mcp2210Library library{board.HidBus()};
     std::atomic<bool> connected{false};
     TSpiChannel channel{library, connected};
@@ -66,7 +66,7 @@ struct BoardDemos : ::testing::Test {
         auto* runner = new TTests(true, &busLock, &channel, Port, demo, lowest, width);
         runner->OnTerminate = [this] { ended = true; };
         {
-            platform::ScopedParticipant holdTime(clock);
+            testsupport::ScopedParticipant holdTime(clock);
             const std::int64_t start = clock.NowMs();
             runner->Start();
             for (std::int64_t at : moments) {

@@ -12,9 +12,9 @@
 #include "platform/MainThread.h"
 #include "platform/ShowMessage.h"
 #include "platform/TCriticalSection.h"
-#include "platform/VirtualClock.h"
 #include "tests/card/CardFixture.h"
 #include "tests/fakes/RecordingBridge.h"
+#include "tests/support/VirtualClock.h"
 
 using Command = RecordingBridge::Command;
 
@@ -24,8 +24,8 @@ namespace {
 constexpr std::chrono::milliseconds Patience(20000);
 
 struct CardWithRunners : ::testing::Test {
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock{clock};
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock{clock};
     RecordingBridge bridge;
     std::atomic<bool> connected{true};
     TSpiChannel channel{bridge, connected};
@@ -50,7 +50,7 @@ struct CardWithRunners : ::testing::Test {
 // the test thread wakes from a sleep shorter than the runner's 10 ms step sleep.
 TEST_F(CardWithRunners, StartRunsTheChosenDemonstrationWithTheShownSettings) {
     {
-        platform::ScopedParticipant holdTime(clock);
+        testsupport::ScopedParticipant holdTime(clock);
         card->StartClick();
         ASSERT_NE(card->Runner, nullptr);
         EXPECT_EQ(card->LiveRunnerCount(), 1U);
@@ -73,7 +73,7 @@ TEST_F(CardWithRunners, TheRunnerGetsThePortAndBothSettingsEvenWhenHidden) {
     card->LowestDigitEdit->SetValue(2);
     card->WidthEdit->SetValue(2);
     {
-        platform::ScopedParticipant holdTime(clock);
+        testsupport::ScopedParticipant holdTime(clock);
         card->StartClick();
         clock.SleepMs(5);
         EXPECT_EQ(bridge.Commands(), (std::vector<Command>{{2, 0x1b, 0x20}, {2, 0x1b, 0x30}}));
@@ -107,7 +107,7 @@ TEST_F(CardWithRunners, StopRunnersEndsEveryRunnerTheCardStarted) {
     other.FillLists();
     other.Bind(&busLock, &channel, 2);
     {
-        platform::ScopedParticipant holdTime(clock);
+        testsupport::ScopedParticipant holdTime(clock);
         card->StartClick();
         clock.SleepMs(5);  // the first runner sleeps after its first step
         card->StopClick();

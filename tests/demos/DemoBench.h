@@ -17,8 +17,8 @@
 #include "bus/Unit1.h"
 #include "demos/tests.h"
 #include "platform/MainThread.h"
-#include "platform/VirtualClock.h"
 #include "tests/fakes/RecordingBridge.h"
+#include "tests/support/VirtualClock.h"
 
 // Reaches the runner's display routines and segment buffer (declared a friend of TTests).
 class TTestsProbe {
@@ -93,8 +93,8 @@ class DemoBench : public ::testing::Test {
     std::vector<Sent> SentTransfers() const;
     std::vector<Sent> SentBefore(std::int64_t ms) const;
 
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock{clock};
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock{clock};
     RecordingBridge bridge;
     std::atomic<bool> connected{true};
     TSpiChannel channel{bridge, connected};

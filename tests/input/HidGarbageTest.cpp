@@ -13,7 +13,7 @@
 #include "bus/Unit1.h"
 #include "hid/HidDevice.h"
 #include "mcp2210/Mcp2210Library.h"
-#include "platform/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 #include "virtualboard/VirtualBoard.h"
 
 namespace {
@@ -141,9 +141,9 @@ std::unique_ptr<hid::HidDevice> SpoilingBus::Open(std::uint16_t vid, std::uint16
 }
 
 struct HidGarbage : ::testing::Test {
-    platform::VirtualClock clock;  // USB time is accounted, not slept
-    platform::ScopedClock useClock{clock};
-    virtualboard::VirtualBoard board;
+    testsupport::VirtualClock clock;  // USB time is accounted, not slept
+    testsupport::ScopedVirtualClock useClock{clock};
+    virtualboard::VirtualBoard board{virtualboard::Pacing::Accounted};
     SpoilingBus bus{board};
     mcp2210::Mcp2210Library driver{bus};
     std::atomic<bool> connected{false};

@@ -10,15 +10,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 
 namespace {
 
 // A directory of its own whose modification time the test sets, since a file system may
 // keep that time only to a few milliseconds.
 struct DeviceNodeWatchTest : ::testing::Test {
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock{clock};
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock{clock};
     std::string directory;
 
     void SetUp() override {

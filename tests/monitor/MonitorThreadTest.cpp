@@ -11,17 +11,17 @@
 
 #include "bus/Unit1.h"
 #include "monitor/PeriodicCheck.h"
-#include "platform/VirtualClock.h"
 #include "tests/fakes/RecordingBridge.h"
 #include "tests/monitor/FakeMonitorWindow.h"
+#include "tests/support/VirtualClock.h"
 
 using Command = RecordingBridge::Command;
 
 namespace {
 
 struct RunningMonitor : ::testing::Test {
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock{clock};
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock{clock};
     RecordingBridge bridge;
     std::atomic<bool> connected{false};
     TSpiChannel channel{bridge, connected};
@@ -54,7 +54,7 @@ struct RunningMonitor : ::testing::Test {
 
 TEST_F(RunningMonitor, PollsEvery50MsAndHandsEveryChangeToTheMainThread) {
     {
-        platform::ScopedParticipant holdTime(clock);
+        testsupport::ScopedParticipant holdTime(clock);
         monitor = std::make_unique<TPeriodicCheck>(false, &busLock, &channel, window);
         clock.SleepMs(60);  // the first poll, at 50 ms, finds the bridge
         EXPECT_EQ(TimeOf("text 已连接"), 50);
@@ -77,7 +77,7 @@ TEST_F(RunningMonitor, PollsEvery50MsAndHandsEveryChangeToTheMainThread) {
 
 TEST_F(RunningMonitor, AStopRequestEndsTheThreadAfterTheSleepAndPollUnderWay) {
     {
-        platform::ScopedParticipant holdTime(clock);
+        testsupport::ScopedParticipant holdTime(clock);
         monitor = std::make_unique<TPeriodicCheck>(false, &busLock, &channel, window);
         clock.SleepMs(60);  // first poll at 50 ms; the monitor now sleeps until 100 ms
         monitor->Terminate();
@@ -102,7 +102,7 @@ TEST_F(RunningMonitor, RegisterWritesOnTheMainThreadDoNotDeadlockWithTheAnnounce
         busLock.Release();
     };
     {
-        platform::ScopedParticipant holdTime(clock);
+        testsupport::ScopedParticipant holdTime(clock);
         monitor = std::make_unique<TPeriodicCheck>(false, &busLock, &channel, window);
         for (int ms = 0; ms < 200; ++ms) {
             if (ms == 120) {

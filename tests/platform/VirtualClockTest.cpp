@@ -8,7 +8,7 @@
 
 #include "platform/MainThread.h"
 #include "platform/TThread.h"
-#include "platform/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ class LambdaThread final : public TThread {
 };
 
 TEST(VirtualClock, SleepingThreadsWakeInTheOrderOfTheirDeadlines) {
-    platform::VirtualClock clock;
-    platform::ScopedClock use(clock);
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock use(clock);
     std::mutex mutex;
     std::vector<std::pair<char, std::int64_t>> events;
     auto note = [&](char who) {
@@ -38,7 +38,7 @@ TEST(VirtualClock, SleepingThreadsWakeInTheOrderOfTheirDeadlines) {
     {
         // Time stands still until both have started, or `a` could sleep through its three
         // steps alone while `b` is still being made.
-        std::optional<platform::ScopedParticipant> holdTime(std::in_place, clock);
+        std::optional<testsupport::ScopedParticipant> holdTime(std::in_place, clock);
         LambdaThread a([&] {
             for (int i = 0; i < 3; ++i) {
                 TThread::Sleep(30);
@@ -61,10 +61,10 @@ TEST(VirtualClock, SleepingThreadsWakeInTheOrderOfTheirDeadlines) {
 }
 
 TEST(VirtualClock, TheMainThreadRunsHandOversWhileItSleeps) {
-    platform::VirtualClock clock;
-    platform::ScopedClock use(clock);
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock use(clock);
     std::atomic<int> handOvers{0};
-    platform::ScopedParticipant holdTime(clock);
+    testsupport::ScopedParticipant holdTime(clock);
     LambdaThread worker([&] {
         for (int i = 0; i < 5; ++i) {
             TThread::Sleep(100);
@@ -80,7 +80,7 @@ TEST(VirtualClock, TheMainThreadRunsHandOversWhileItSleeps) {
 }
 
 TEST(VirtualClock, WallTimeFollowsVirtualTime) {
-    platform::VirtualClock clock(1000);
+    testsupport::VirtualClock clock(1000);
     clock.SleepMs(2500);
     EXPECT_EQ(clock.WallTime(), 1002);
     clock.SetWallTime(5000);

@@ -11,11 +11,11 @@
 #include "app/main_form.h"
 #include "mcp2210/Mcp2210Library.h"
 #include "platform/ShowMessage.h"
-#include "platform/VirtualClock.h"
 #include "tests/stress/FailureCount.h"
 #include "tests/stress/Watchdog.h"
 #include "tests/stress/WatchedHidBus.h"
 #include "tests/stress/WireCheck.h"
+#include "tests/support/VirtualClock.h"
 #include "virtualboard/VirtualBoard.h"
 #include "virtualboard/VirtualBoardWindow.h"
 
@@ -93,14 +93,14 @@ class BoardStress {
 
     Watchdog& watchdog_;
     std::mt19937 random_;
-    platform::VirtualClock clock_;
-    platform::ScopedClock useClock_{clock_};
-    virtualboard::VirtualBoard board_;
+    testsupport::VirtualClock clock_;
+    testsupport::ScopedVirtualClock useClock_{clock_};
+    virtualboard::VirtualBoard board_{virtualboard::Pacing::Accounted};
     WatchedHidBus usb_{board_};
     mcp2210::Mcp2210Library driver_{usb_};
     FailureCount library_{driver_};
     WireCheck wire_;
-    std::optional<platform::ScopedParticipant> holdTime_;
+    std::optional<testsupport::ScopedParticipant> holdTime_;
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<virtualboard::VirtualBoardWindow> boardWindow_;
     std::uint64_t messages_ = 0;  // message boxes the program showed

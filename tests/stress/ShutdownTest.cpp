@@ -20,9 +20,9 @@
 #include "mcp2210/Mcp2210Library.h"
 #include "platform/MainThread.h"
 #include "platform/ShowMessage.h"
-#include "platform/VirtualClock.h"
 #include "tests/stress/Watchdog.h"
 #include "tests/stress/WatchedHidBus.h"
+#include "tests/support/VirtualClock.h"
 #include "virtualboard/VirtualBoard.h"
 
 namespace {
@@ -54,12 +54,12 @@ const char* NameOf(Moment m) {
 // One program over a fresh virtual board, watched on its USB side. Time is held while the
 // round sets things up, then runs free while the window closes.
 struct Round {
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock{clock};
-    virtualboard::VirtualBoard board;
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock{clock};
+    virtualboard::VirtualBoard board{virtualboard::Pacing::Accounted};
     stress::WatchedHidBus usb{board};
     mcp2210::Mcp2210Library driver{usb};
-    std::optional<platform::ScopedParticipant> holdTime{std::in_place, clock};
+    std::optional<testsupport::ScopedParticipant> holdTime{std::in_place, clock};
     std::unique_ptr<TForm1> form;
 
     explicit Round(bool pluggedIn) {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "platform/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 #include "tests/virtualboard/Reports.h"
 #include "virtualboard/VirtualBoard.h"
 
@@ -12,9 +12,9 @@ using namespace virtualboard;
 namespace {
 
 struct ChangeObserverTest : ::testing::Test {
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock{clock};
-    VirtualBoard board;
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock{clock};
+    VirtualBoard board{Pacing::Accounted};
     std::atomic<int> told{0};
 
     void Observe() {

@@ -8,7 +8,7 @@
 #include "bus/Unit1.h"
 #include "mcp2210/Mcp2210Library.h"
 #include "platform/TCriticalSection.h"
-#include "platform/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 #include "virtualboard/VirtualBoard.h"
 
 using virtualboard::Fault;
@@ -16,9 +16,9 @@ using virtualboard::Fault;
 namespace {
 
 struct EndToEndTest : ::testing::Test {
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock{clock};
-    virtualboard::VirtualBoard board;
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock{clock};
+    virtualboard::VirtualBoard board{virtualboard::Pacing::Accounted};
     mcp2210::Mcp2210Library library{board.HidBus()};
     std::atomic<bool> connected{false};
     TSpiChannel channel{library, connected};

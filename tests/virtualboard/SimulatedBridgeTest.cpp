@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 #include "tests/virtualboard/Reports.h"
 #include "virtualboard/SimulatedBridge.h"
 
@@ -14,11 +14,11 @@ using vbtest::Request;
 namespace {
 
 struct BridgeTest : ::testing::Test {
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock{clock};
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock{clock};
     SimulatedChip chip1{2};
     SimulatedChip chip2{2};
-    SimulatedBridge bridge{chip1, chip2};
+    SimulatedBridge bridge{chip1, chip2, Pacing::Accounted};
 
     Report Ask(const Report& request) {
         Report response{};
@@ -366,29 +366,32 @@ TEST_F(BridgeTest, StoredIdsTakeEffectAtTheNextPlugIn) {
 
 // --- wire timing ---
 
-TEST_F(BridgeTest, OnAVirtualClockTimeIsAccountedNotSlept) {
-    EXPECT_FALSE(bridge.PacesInRealTime());
-    const std::int64_t start = bridge.NowUs();
-    bridge.PassTime(250000);
-    EXPECT_EQ(bridge.NowUs() - start, 250000);
-    EXPECT_EQ(clock.NowUs(), 0);  // the program's clock did not move
-    EXPECT_EQ(bridge.Counters().frameUs, 250000);
+TEST(BridgePacingTest, RealTimeSleepsOnTheProgramClockAndAccountedTimeOnlyCounts) {
+    struct Case {
+        Pacing pacing;
+        std::int64_t programUs;  // how far the program clock moved
+    };
+    for (const Case c : {Case{Pacing::RealTime, 250000}, Case{Pacing::Accounted, 0}}) {
+        testsupport::VirtualClock clock;
+        testsupport::ScopedVirtualClock useClock(clock);
+        SimulatedChip chip1;
+        SimulatedChip chip2;
+        SimulatedBridge bridge(chip1, chip2, c.pacing);
+        const std::int64_t start = bridge.NowUs();
+        bridge.PassTime(250000);
+        EXPECT_EQ(bridge.NowUs() - start, 250000);
+        EXPECT_EQ(clock.NowUs(), c.programUs);
+        EXPECT_EQ(bridge.Counters().frameUs, 250000);
+    }
 }
 
-TEST(BridgePacingTest, RealTimeOnlyOnTheRealClockAndWhenSwitchedOn) {
+TEST(BridgePacingTest, AccountedTimeCostsNothingOnTheRealClock) {
     SimulatedChip chip1;
     SimulatedChip chip2;
-    SimulatedBridge bridge(chip1, chip2);
-    EXPECT_TRUE(bridge.PacesInRealTime());
-    bridge.SetRealTime(false);
-    EXPECT_FALSE(bridge.PacesInRealTime());
+    SimulatedBridge bridge(chip1, chip2, Pacing::Accounted);
     const std::int64_t start = bridge.NowUs();
     bridge.PassTime(60 * 1000000LL);  // a minute, accounted
     EXPECT_GE(bridge.NowUs() - start, 60 * 1000000LL);
-    bridge.SetRealTime(true);
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock(clock);
-    EXPECT_FALSE(bridge.PacesInRealTime());
 }
 
 }  // namespace

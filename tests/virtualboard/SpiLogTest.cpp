@@ -11,8 +11,8 @@
 
 #include "bus/LoggingBridge.h"
 #include "bus/SpiLog.h"
-#include "platform/VirtualClock.h"
 #include "tests/fakes/RecordingBridge.h"
+#include "tests/support/VirtualClock.h"
 
 namespace {
 
@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpiLogTest, TimesAreMillisecondsSinceTheLogWasMadeOnTheProgramClock) {
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock(clock);
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock(clock);
     clock.SleepUs(500000);  // the log is made half a second in
     SpiLog log;
     clock.SleepUs(1234567);
@@ -139,8 +139,8 @@ TEST(SpiLogFileTest, AppendsEveryRecordAsALine) {
         std::ofstream earlier(path);
         earlier << "earlier line\n";
     }
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock(clock);
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock(clock);
     SpiLog log;
     std::string error;
     ASSERT_TRUE(log.OpenFile(path, &error)) << error;

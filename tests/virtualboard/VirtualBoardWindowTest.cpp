@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 #include "tests/virtualboard/Reports.h"
 #include "virtualboard/KeypadView.h"
 #include "virtualboard/PortPanel.h"
@@ -23,9 +23,9 @@ using namespace virtualboard;
 namespace {
 
 struct WindowTest : ::testing::Test {
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock{clock};
-    VirtualBoard board;
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock{clock};
+    VirtualBoard board{Pacing::Accounted};
     VirtualBoardWindow window{board};
 
     template <typename T>
@@ -209,7 +209,7 @@ TEST_F(WindowTest, TheCountersStandStillForPinReadsAloneAndShowThemWithOtherTraf
 }
 
 TEST(WindowLifetimeTest, ABoardThatOutlivesItsWindowNoLongerReachesIt) {
-    VirtualBoard board;
+    VirtualBoard board{Pacing::RealTime};
     {
         VirtualBoardWindow window(board);
         board.SetKey(1, 3, true);

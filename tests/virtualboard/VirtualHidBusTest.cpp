@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 #include "tests/virtualboard/Reports.h"
 #include "virtualboard/VirtualBoard.h"
 
@@ -18,9 +18,9 @@ constexpr std::uint16_t Vid = 0x04d8;
 constexpr std::uint16_t Pid = 0x00de;
 
 struct HidBusTest : ::testing::Test {
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock{clock};
-    VirtualBoard board;
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock{clock};
+    VirtualBoard board{Pacing::Accounted};
 
     std::unique_ptr<hid::HidDevice> Open() {
         std::string why = "unset";

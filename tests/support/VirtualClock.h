@@ -9,18 +9,19 @@
 #include <utility>
 
 #include "platform/Clock.h"
+#include "platform/ThreadWatch.h"
 
-namespace platform {
+namespace testsupport {
 
 // Simulated time for tests. Time stands still while any taking-part thread runs and jumps
 // to the earliest wake-up as soon as all of them sleep, so a demonstration that sleeps for
 // minutes runs in milliseconds, in the same order of events as in real time.
 //
 // Taking part: every worker thread started while the clock is installed (TThread tells the
-// clock), and any other thread for the duration of its own SleepUs. A thread that waits for
-// something else than the clock (a lock, a hand-over to the main thread) counts as running.
-// The main thread keeps running hand-overs from workers while it sleeps on this clock.
-class VirtualClock final : public Clock {
+// clock as its thread watch), and any other thread for the duration of its own SleepUs. A thread
+// that waits for something else than the clock (a lock, a hand-over to the main thread) counts as
+// running. The main thread keeps running hand-overs from workers while it sleeps on this clock.
+class VirtualClock final : public platform::Clock, public platform::ThreadWatch {
   public:
     // `wallStart`: calendar time at virtual time 0 (default 2026-01-01 00:00:00 UTC).
     explicit VirtualClock(std::time_t wallStart = 1767225600);
@@ -61,6 +62,15 @@ class VirtualClock final : public Clock {
 };
 
 // Makes the calling thread take part in a virtual clock for a scope (see VirtualClock::Join).
+// Installs a virtual clock as the program's clock and thread watch for a scope.
+class ScopedVirtualClock {
+  public:
+    explicit ScopedVirtualClock(VirtualClock& clock);
+    ~ScopedVirtualClock();
+    ScopedVirtualClock(const ScopedVirtualClock&) = delete;
+    ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
+};
+
 class ScopedParticipant {
   public:
     explicit ScopedParticipant(VirtualClock& clock) : clock_(clock) { clock_.Join(); }
@@ -72,4 +82,4 @@ class ScopedParticipant {
     VirtualClock& clock_;
 };
 
-}  // namespace platform
+}  // namespace testsupport

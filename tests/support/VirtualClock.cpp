@@ -1,8 +1,12 @@
-#include "platform/VirtualClock.h"
+#include "tests/support/VirtualClock.h"
 
 #include "platform/MainThread.h"
 
-namespace platform {
+namespace testsupport {
+
+using platform::IsMainThread;
+using platform::WaitOnMainThread;
+using platform::WakeMainThread;
 namespace {
 // Set on a worker thread that the clock already counts (from TThread::Start).
 thread_local const VirtualClock* countedBy = nullptr;
@@ -116,4 +120,14 @@ void VirtualClock::SleepUs(std::int64_t us) {
     }
 }
 
-}  // namespace platform
+ScopedVirtualClock::ScopedVirtualClock(VirtualClock& clock) {
+    platform::SetClock(&clock);
+    platform::SetThreadWatch(&clock);
+}
+
+ScopedVirtualClock::~ScopedVirtualClock() {
+    platform::SetThreadWatch(nullptr);
+    platform::SetClock(nullptr);
+}
+
+}  // namespace testsupport
