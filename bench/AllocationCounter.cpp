@@ -3,13 +3,26 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace {
 
 std::atomic<std::uint64_t> allocations{0};
+std::atomic<std::uint64_t> offMainThread{0};
+
+void Count() {
+    // The first thread to allocate is the main thread; every other thread learns once that
+    // it is not.
+    static const std::thread::id mainThread = std::this_thread::get_id();
+    thread_local const bool onMain = std::this_thread::get_id() == mainThread;
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (!onMain) {
+        offMainThread.fetch_add(1, std::memory_order_relaxed);
+    }
+}
 
 void* Allocate(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
         return p;
     }
@@ -17,7 +30,7 @@ void* Allocate(std::size_t size) {
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     const auto align = static_cast<std::size_t>(alignment);
     const std::size_t rounded = (size + align - 1) / align * align;
     if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded)) {
@@ -31,6 +44,9 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
 namespace bench {
 std::uint64_t HeapAllocations() {
     return allocations.load(std::memory_order_relaxed);
+}
+std::uint64_t HeapAllocationsOffMainThread() {
+    return offMainThread.load(std::memory_order_relaxed);
 }
 }  // namespace bench
 

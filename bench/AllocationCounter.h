@@ -6,4 +6,7 @@
 // program that links AllocationCounter.cpp replaces the global operator new to count them.
 namespace bench {
 std::uint64_t HeapAllocations();
+// Those made on threads other than the one that made the first allocation counted (the
+// process's main thread, for any program whose start-up allocates).
+std::uint64_t HeapAllocationsOffMainThread();
 }  // namespace bench

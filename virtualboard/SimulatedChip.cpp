@@ -1,5 +1,7 @@
 #include "virtualboard/SimulatedChip.h"
 
+#include <algorithm>
+
 #include "chip/ChipTables.h"
 
 namespace virtualboard {
@@ -38,6 +40,7 @@ bool SimulatedChip::HasChipSelect() const {
 
 void SimulatedChip::BeginTransaction() {
     expectAddress_ = true;
+    std::copy_n(registers_.begin(), PositionCount, digitsAtBegin_.begin());
 }
 
 std::uint8_t SimulatedChip::Exchange(std::uint8_t in) {
@@ -54,6 +57,9 @@ std::uint8_t SimulatedChip::Exchange(std::uint8_t in) {
 
 void SimulatedChip::EndTransaction() {
     expectAddress_ = true;  // a lone address byte is dropped
+    if (!std::equal(digitsAtBegin_.begin(), digitsAtBegin_.end(), registers_.begin())) {
+        ++pictures_;
+    }
 }
 
 void SimulatedChip::Execute(std::uint8_t address, std::uint8_t data) {
@@ -159,6 +165,7 @@ ChipSnapshot SimulatedChip::Snapshot(std::int64_t nowUs) const {
     s.keyWord = KeyWord();
     s.keyLine = keyLine_;
     s.changes = changes_;
+    s.pictures = pictures_;
     const std::int64_t periodUs = BlinkPeriodMs(registers_[chip::BlinkSpeedRegister]) * 1000LL;
     const std::int64_t phase = ((nowUs % periodUs) + periodUs) % periodUs;
     s.blinkLitPhase = phase < periodUs / 2;

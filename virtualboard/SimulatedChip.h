@@ -42,6 +42,7 @@ struct ChipSnapshot {
     std::uint16_t keyWord = 0xFFFF;
     bool keyLine = true;
     std::uint64_t changes = 0;
+    std::uint64_t pictures = 0;  // SimulatedChip::Pictures
 };
 
 class SimulatedChip {
@@ -78,6 +79,9 @@ class SimulatedChip {
     std::uint8_t Register(std::uint8_t address) const;
     // Grows with every command carried out, key change, model change and power-up.
     std::uint64_t Changes() const { return changes_; }
+    // Grows with every transaction after which the digits' registers (0x00-0x0f) hold other
+    // values than when it began: the pictures a viewer saw, however many commands each took.
+    std::uint64_t Pictures() const { return pictures_; }
     // The picture at time `nowUs` of the program's clock.
     ChipSnapshot Snapshot(std::int64_t nowUs) const;
 
@@ -96,6 +100,8 @@ class SimulatedChip {
     bool expectAddress_ = true;
     std::uint8_t address_ = 0;
     std::uint64_t changes_ = 0;
+    std::uint64_t pictures_ = 0;
+    std::array<std::uint8_t, PositionCount> digitsAtBegin_{};
 };
 
 }  // namespace virtualboard

@@ -1,0 +1,212 @@
+// What two demonstrations cost a user of the virtual board: the whole program as main.cpp
+// builds it (the bridge stack, the main window, the board's window), both cards running
+// demonstration 0 with the settings a user gets, in real time, for a while.
+//   vt_bench_board_traffic [--hidden] [--seconds N] [--xserver PID] [--spi-log FILE]
+// --hidden: the board's window is shown and then hidden, as a user closes it.
+// --xserver: the X server's process, whose CPU time is measured over the same interval.
+// Prints one figure a line: NAME VALUE. Values are counted on the chips (SimulatedChip::
+// Pictures), so a value that took several transfers counts once.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "app/ApplicationSetup.h"
+#include "app/BridgeStack.h"
+#include "app/CommandLine.h"
+#include "app/main_form.h"
+#include "bench/AllocationCounter.h"
+#include "card/testCard.h"
+
+namespace {
+
+struct Options {
+    bool hidden = false;
+    int seconds = 30;
+    long xserver = 0;
+    std::string spiLog;
+};
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--hidden") {
+            o.hidden = true;
+        } else if (arg == "--seconds" && hasValue) {
+            o.seconds = std::atoi(argv[++i]);
+        } else if (arg == "--xserver" && hasValue) {
+            o.xserver = std::atol(argv[++i]);
+        } else if (arg == "--spi-log" && hasValue) {
+            o.spiLog = argv[++i];
+        } else {
+            std::fprintf(stderr, "vt_bench_board_traffic: unknown option %s\n", arg.c_str());
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+double Seconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
+double CpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// User and system time of another process, from /proc (clock ticks).
+double ProcessCpuSeconds(long pid) {
+    if (pid <= 0) {
+        return 0;
+    }
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14) {
+            utime = std::stoull(field);
+        } else if (index == 15) {
+            stime = std::stoull(field);
+            break;
+        }
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double PeakRssMb() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024.0;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+long FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    return file ? static_cast<long>(file.tellg()) : 0;
+}
+
+void RunEvents(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::uint64_t Values(virtualboard::VirtualBoard& board) {
+    return board.Snapshot(1).pictures + board.Snapshot(2).pictures;
+}
+
+void StartDemo(TTestCard& card) {
+    card.DemoCombo->setCurrentIndex(0);
+    card.DemoChange();
+    card.StartClick();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = Parse(argc, argv);
+    std::vector<std::string> args = {"--virtual-board"};
+    if (!options.spiLog.empty()) {
+        args.push_back("--spi-log");
+        args.push_back(options.spiLog);
+    }
+    const CommandLine commandLine = CommandLine::Parse(args);
+    QApplication app(argc, argv);
+    SetUpApplication(app);
+    std::string warnings;
+    BridgeStack bridges(commandLine, warnings);
+    std::cerr << warnings;
+    virtualboard::VirtualBoard& board = *bridges.Board();
+
+    auto* window = new TForm1(nullptr, bridges.Library());
+    window->FormCreate();
+    window->show();
+    bridges.ShowBoardWindowBeside(*window);
+    for (int waited = 0; waited < 5000 && !window->Connected.load(); waited += 50) {
+        RunEvents(50);
+    }
+    if (!window->Connected.load()) {
+        std::fprintf(stderr, "vt_bench_board_traffic: the virtual board did not connect\n");
+        return 1;
+    }
+    if (options.hidden) {
+        bridges.BoardWindow()->hide();
+    }
+    StartDemo(*window->Card1);
+    StartDemo(*window->Card2);
+    RunEvents(2000);  // past the first settings writes and the first layouts
+
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu0 = CpuSeconds(RUSAGE_SELF);
+    const double main0 = CpuSeconds(RUSAGE_THREAD);
+    const double x0 = ProcessCpuSeconds(options.xserver);
+    const std::uint64_t alloc0 = bench::HeapAllocations();
+    const std::uint64_t off0 = bench::HeapAllocationsOffMainThread();
+    const std::uint64_t values0 = Values(board);
+    const long log0 = options.spiLog.empty() ? 0 : FileBytes(options.spiLog);
+    RunEvents(options.seconds * 1000);
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+    const double mainCpu = CpuSeconds(RUSAGE_THREAD) - main0;
+    const double xCpu = ProcessCpuSeconds(options.xserver) - x0;
+    const auto allocs = static_cast<double>(bench::HeapAllocations() - alloc0);
+    const auto offMain = static_cast<double>(bench::HeapAllocationsOffMainThread() - off0);
+    const auto values = static_cast<double>(Values(board) - values0);
+    const long logBytes = options.spiLog.empty() ? 0 : FileBytes(options.spiLog) - log0;
+
+    window->FormClose();
+    const bool remain = window->ThreadsRemain();
+    std::printf("seconds %.1f\n", elapsed);
+    std::printf("values_per_second %.2f\n", values / elapsed);
+    std::printf("cpu_percent %.3f\n", 100.0 * cpu / elapsed);
+    std::printf("main_thread_cpu_percent %.3f\n", 100.0 * mainCpu / elapsed);
+    if (options.xserver > 0) {
+        std::printf("xserver_cpu_percent %.3f\n", 100.0 * xCpu / elapsed);
+    }
+    std::printf("allocations_per_value %.2f\n", values > 0 ? allocs / values : 0.0);
+    std::printf("allocations_off_main_per_value %.2f\n", values > 0 ? offMain / values : 0.0);
+    std::printf("peak_rss_mb %.1f\n", PeakRssMb());
+    if (!options.spiLog.empty()) {
+        std::printf("spi_log_mb_per_hour %.2f\n",
+                    static_cast<double>(logBytes) / elapsed * 3600.0 / (1024.0 * 1024.0));
+    }
+    std::fflush(stdout);
+    if (remain) {
+        std::_Exit(0);
+    }
+    delete window;
+    return 0;
+}
