@@ -8,6 +8,7 @@
 // Pictures), so a value that took several transfers counts once.
 #include <sys/resource.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
@@ -22,7 +23,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "app/ApplicationSetup.h"
 #include "app/BridgeStack.h"

@@ -1,5 +1,6 @@
 #include "bus/SpiLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -7,16 +8,56 @@
 
 namespace {
 
-void AppendHex(std::string& line, const std::vector<std::uint8_t>& bytes) {
-    static constexpr char Digits[] = "0123456789abcdef";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0) {
-            line += ' ';
+constexpr char Digits[] = "0123456789abcdef";
+
+// Appends to a buffer of fixed size, dropping what does not fit.
+class LineWriter {
+  public:
+    LineWriter(char* out, std::size_t size) : out_(out), size_(size) {}
+    void Put(char c) {
+        if (length_ < size_) {
+            out_[length_] = c;
         }
-        line += Digits[bytes[i] >> 4];
-        line += Digits[bytes[i] & 0x0f];
+        ++length_;
     }
-}
+    void Put(const char* text) {
+        while (*text != 0) {
+            Put(*text++);
+        }
+    }
+    void Number(std::int64_t value) {
+        char digits[24];
+        int n = 0;
+        const bool negative = value < 0;
+        std::uint64_t magnitude =
+            negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+        do {
+            digits[n++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (negative) {
+            Put('-');
+        }
+        while (n > 0) {
+            Put(digits[--n]);
+        }
+    }
+    void Hex(const std::vector<std::uint8_t>& bytes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (i > 0) {
+                Put(' ');
+            }
+            Put(Digits[bytes[i] >> 4]);
+            Put(Digits[bytes[i] & 0x0f]);
+        }
+    }
+    std::size_t Length() const { return length_ < size_ ? length_ : size_; }
+
+  private:
+    char* out_;
+    std::size_t size_;
+    std::size_t length_ = 0;
+};
 
 }  // namespace
 
@@ -25,49 +66,57 @@ SpiLog::SpiLog(std::size_t capacity)
 
 void SpiLog::Add(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
                  const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) {
-    Record record;
-    record.ms = platform::CurrentClock().NowMs() - startMs_;
-    record.chipSelect = chipSelect;
-    if (tx != nullptr) {
-        record.tx.assign(tx, tx + txCount);
-    }
-    if (rx != nullptr) {
-        record.rx.assign(rx, rx + rxCount);
-    }
-    record.result = result;
+    const std::int64_t ms = platform::CurrentClock().NowMs() - startMs_;
 
     std::lock_guard<std::mutex> lock(mutex_);
+    Record* slot = nullptr;
+    if (count_ < ring_.size()) {
+        slot = &ring_[(first_ + count_++) % ring_.size()];
+    } else if (ring_.size() < capacity_) {
+        // Grows to its capacity once; from then on the oldest slot is reused.
+        first_ = 0;
+        slot = &ring_.emplace_back();
+        count_ = ring_.size();
+    } else {
+        slot = &ring_[first_];
+        first_ = (first_ + 1) % ring_.size();
+    }
+    Record& record = *slot;
     record.sequence = nextSequence_++;
+    record.ms = ms;
+    record.chipSelect = chipSelect;
+    record.tx.assign(tx, tx != nullptr ? tx + txCount : tx);
+    record.rx.assign(rx, rx != nullptr ? rx + rxCount : rx);
+    record.result = result;
     if (file_.is_open()) {
         // Flushed line by line, so the file shows the traffic up to a crash.
-        file_ << FormatLine(record) << '\n' << std::flush;
-    }
-    records_.push_back(std::move(record));
-    if (records_.size() > capacity_) {
-        records_.pop_front();
+        char line[LineChars(16) + 1];
+        const std::size_t length = FormatLine(record, line, sizeof line - 1);
+        if (length < sizeof line - 1) {
+            line[length] = '\n';
+            file_.write(line, static_cast<std::streamsize>(length + 1));
+        } else {
+            file_ << FormatLine(record) << '\n';  // a long transfer: rare, so on the heap
+        }
+        file_.flush();
     }
     ++changes_;
 }
 
 std::vector<SpiLog::Record> SpiLog::Records() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return {records_.begin(), records_.end()};
+    return RecordsAfter(0);
 }
 
 std::vector<SpiLog::Record> SpiLog::RecordsAfter(std::uint64_t sequence) const {
-    std::lock_guard<std::mutex> lock(mutex_);
     std::vector<Record> newer;
-    for (const Record& record : records_) {
-        if (record.sequence > sequence) {
-            newer.push_back(record);
-        }
-    }
+    ForEachAfter(sequence, [&newer](const Record& record) { newer.push_back(record); });
     return newer;
 }
 
 void SpiLog::Clear() {
     std::lock_guard<std::mutex> lock(mutex_);
-    records_.clear();
+    first_ = 0;
+    count_ = 0;
     ++changes_;
 }
 
@@ -102,14 +151,24 @@ void SpiLog::CloseFile() {
     file_.close();
 }
 
-std::string SpiLog::FormatLine(const Record& record) {
-    std::string line =
-        std::to_string(record.ms) + " cs=" + std::to_string(record.chipSelect) + " tx=";
-    AppendHex(line, record.tx);
-    line += " rx=";
-    AppendHex(line, record.rx);
+std::size_t SpiLog::FormatLine(const Record& record, char* out, std::size_t size) {
+    LineWriter line(out, size);
+    line.Number(record.ms);
+    line.Put(" cs=");
+    line.Number(record.chipSelect);
+    line.Put(" tx=");
+    line.Hex(record.tx);
+    line.Put(" rx=");
+    line.Hex(record.rx);
     if (record.result != 0) {
-        line += " result=" + std::to_string(record.result);
+        line.Put(" result=");
+        line.Number(record.result);
     }
+    return line.Length();
+}
+
+std::string SpiLog::FormatLine(const Record& record) {
+    std::string line(LineChars(std::max(record.tx.size(), record.rx.size())), '\0');
+    line.resize(FormatLine(record, line.data(), line.size()));
     return line;
 }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -15,7 +14,9 @@
 // bytes sent and received as two-digit lowercase hex). A failed transfer has no received
 // bytes and ends in " result=<n>" with the library's result.
 //
-// Thread-safe: any thread adds, any thread reads.
+// Thread-safe: any thread adds, any thread reads. Adding costs no heap work once the log is
+// full (records are kept in a ring whose slots are reused, a line for the file is formatted
+// in place), so a busy wire does not load the allocator.
 class SpiLog {
   public:
     struct Record {
@@ -28,6 +29,8 @@ class SpiLog {
     };
 
     static constexpr std::size_t DefaultCapacity = 2000;
+    // Room a line of FormatLine needs for a transfer of `bytes` bytes each way.
+    static constexpr std::size_t LineChars(std::size_t bytes) { return 72 + 6 * bytes; }
 
     explicit SpiLog(std::size_t capacity = DefaultCapacity);
     SpiLog(const SpiLog&) = delete;
@@ -40,6 +43,19 @@ class SpiLog {
     std::vector<Record> Records() const;
     // The records kept that came after `sequence`, oldest first.
     std::vector<Record> RecordsAfter(std::uint64_t sequence) const;
+    // Calls `visit(record)` for each record kept that came after `sequence`, oldest first,
+    // without copying them; the log is locked meanwhile, so `visit` must be quick and must
+    // not use the log.
+    template <typename Visit>
+    void ForEachAfter(std::uint64_t sequence, Visit&& visit) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t i = 0; i < count_; ++i) {
+            const Record& record = ring_[(first_ + i) % ring_.size()];
+            if (record.sequence > sequence) {
+                visit(record);
+            }
+        }
+    }
     // Forgets the records kept (the file keeps its lines).
     void Clear();
     // Grows with every record added and every Clear.
@@ -51,12 +67,19 @@ class SpiLog {
     void CloseFile();
 
     static std::string FormatLine(const Record& record);
+    // The same line into `out` (no terminator), cut short at `size` characters; returns its
+    // length. A buffer of LineChars(bytes) characters holds a whole line.
+    static std::size_t FormatLine(const Record& record, char* out, std::size_t size);
 
   private:
     const std::size_t capacity_;
     const std::int64_t startMs_;
     mutable std::mutex mutex_;
-    std::deque<Record> records_;
+    // The records kept: count_ of them from first_ on, wrapping round; slots are reused, so
+    // their byte vectors keep their room.
+    std::vector<Record> ring_;
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
     std::uint64_t nextSequence_ = 1;
     std::uint64_t changes_ = 0;
     std::ofstream file_;

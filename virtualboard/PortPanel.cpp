@@ -1,7 +1,6 @@
 #include "virtualboard/PortPanel.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -9,6 +8,7 @@
 
 #include "chip/ChipTables.h"
 #include "virtualboard/KeypadView.h"
+#include "virtualboard/RegisterTable.h"
 #include "virtualboard/SevenSegmentView.h"
 #include "virtualboard/VirtualBoard.h"
 
@@ -47,10 +47,7 @@ PortPanel::PortPanel(VirtualBoard& board, int port, QWidget* parent)
             [this](int key, bool pressed) { board_.SetKey(port_, key, pressed); });
 
     keyLine_ = new QLabel(this);
-    registers_ = new QLabel(this);
-    registers_->setObjectName("registers");
-    registers_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    registers_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    registers_ = new RegisterTable(this);
 
     auto* modelRow = new QHBoxLayout;
     modelRow->addWidget(new QLabel(QStringLiteral("型号"), this));
@@ -73,15 +70,18 @@ void PortPanel::Refresh() {
     if (last_ && SamePicture(*last_, snapshot)) {
         return;
     }
+    const bool keyLineMoved = !last_ || last_->keyLine != snapshot.keyLine;
     last_ = snapshot;
     digits_->SetPicture(snapshot);
     if (model_->currentIndex() != snapshot.model) {
         const QSignalBlocker quiet(model_);
         model_->setCurrentIndex(snapshot.model);
     }
-    keyLine_->setText(snapshot.keyLine ? QStringLiteral("按键线：高")
-                                       : QStringLiteral("按键线：低"));
-    ShowRegisters(snapshot);
+    if (keyLineMoved) {
+        keyLine_->setText(snapshot.keyLine ? QStringLiteral("按键线：高")
+                                           : QStringLiteral("按键线：低"));
+    }
+    registers_->SetValues(snapshot.registers, snapshot.keyWord);
 }
 
 bool PortPanel::Blinking() const {
@@ -94,20 +94,6 @@ bool PortPanel::Blinking() const {
         }
     }
     return false;
-}
-
-// The 32 registers of the register list with their last data byte, four to a line.
-void PortPanel::ShowRegisters(const ChipSnapshot& snapshot) {
-    QString text = QStringLiteral("寄存器\n");
-    for (int i = 0; i < static_cast<int>(chip::RegisterNames.size()); ++i) {
-        const std::uint8_t address = chip::RegisterAddress(i);
-        text += QStringLiteral("%1=%2")
-                    .arg(address, 2, 16, QLatin1Char('0'))
-                    .arg(snapshot.registers[address], 2, 16, QLatin1Char('0'));
-        text += (i % 4 == 3) ? QStringLiteral("\n") : QStringLiteral("  ");
-    }
-    text += QStringLiteral("按键字=%1").arg(snapshot.keyWord, 4, 16, QLatin1Char('0'));
-    registers_->setText(text);
 }
 
 }  // namespace virtualboard

@@ -13,9 +13,11 @@ namespace virtualboard {
 class VirtualBoard;
 class SevenSegmentView;
 class KeypadView;
+class RegisterTable;
 
 // One port of the virtual board ("接口1" or "接口2"): the chip's model, its digits, its
-// keypad, its key line and its register values. Reads the chip only through snapshots.
+// keypad, its key line and its register values. Reads the chip only through snapshots, and
+// changes a widget only where its part of the picture changed.
 class PortPanel final : public QGroupBox {
     Q_OBJECT
 
@@ -31,17 +33,16 @@ class PortPanel final : public QGroupBox {
     QComboBox* ModelCombo() const { return model_; }
     SevenSegmentView* Digits() const { return digits_; }
     KeypadView* Keypad() const { return keypad_; }
+    RegisterTable* Registers() const { return registers_; }
 
   private:
-    void ShowRegisters(const ChipSnapshot& snapshot);
-
     VirtualBoard& board_;
     const int port_;
     QComboBox* model_;
     SevenSegmentView* digits_;
     KeypadView* keypad_;
     QLabel* keyLine_;
-    QLabel* registers_;
+    RegisterTable* registers_;
     std::optional<ChipSnapshot> last_;
 };
 

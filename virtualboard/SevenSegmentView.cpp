@@ -1,5 +1,6 @@
 #include "virtualboard/SevenSegmentView.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -8,6 +9,7 @@ namespace {
 
 constexpr int CellWidth = 26;
 constexpr int CellHeight = 44;
+constexpr int Margin = 4;
 const QColor Background(16, 16, 16);
 const QColor Lit(255, 48, 32);
 const QColor Dark(58, 22, 20);
@@ -49,41 +51,92 @@ QPolygonF Segment(int index) {
 SevenSegmentView::SevenSegmentView(QWidget* parent) : QWidget(parent) {
     shown_.fill(0xff);
     setObjectName("digits");
+    // Every pixel is painted here: Qt need not clear the background first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QSize SevenSegmentView::sizeHint() const {
-    return {CellWidth * PositionCount + 8, CellHeight + 8};
+    return {CellWidth * PositionCount + 2 * Margin, CellHeight + 2 * Margin};
 }
 
-void SevenSegmentView::SetPicture(const ChipSnapshot& snapshot) {
-    if (snapshot.shown == shown_ && snapshot.digitCount == digitCount_) {
-        return;
-    }
-    shown_ = snapshot.shown;
-    digitCount_ = snapshot.digitCount;
-    update();
-}
-
-void SevenSegmentView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), Background);
-    const qreal cellWidth = (width() - 8.0) / PositionCount;
-    const qreal cellHeight = height() - 8.0;
+void SevenSegmentView::SetDigits(const Digits& digits, int digitCount) {
     for (int position = 0; position < PositionCount; ++position) {
-        const QRectF cell(4 + (PositionCount - 1 - position) * cellWidth, 4, cellWidth, cellHeight);
-        if (position < digitCount_) {
-            PaintDigit(painter, cell, shown_[static_cast<std::size_t>(position)]);
-        } else {
-            PaintAbsent(painter, cell);
+        const auto p = static_cast<std::size_t>(position);
+        const bool wasPresent = position < digitCount_;
+        const bool present = position < digitCount;
+        if (wasPresent != present || (present && digits[p] != shown_[p])) {
+            update(CellRect(position));
+        }
+    }
+    shown_ = digits;
+    digitCount_ = digitCount;
+}
+
+// Cells share the width evenly; each covers whole pixels, so a repaint of one digit never
+// leaves a seam with its neighbours.
+QRect SevenSegmentView::CellRect(int position) const {
+    const int column = PositionCount - 1 - position;
+    const int inner = width() - 2 * Margin;
+    const int left = Margin + inner * column / PositionCount;
+    const int right = Margin + inner * (column + 1) / PositionCount;
+    return {left, Margin, right - left, height() - 2 * Margin};
+}
+
+void SevenSegmentView::resizeEvent(QResizeEvent*) {
+    for (QPixmap& picture : digitPictures_) {
+        picture = QPixmap();
+    }
+    absentPicture_ = QPixmap();
+}
+
+const QPixmap& SevenSegmentView::CellPicture(int position) {
+    if (position >= digitCount_) {
+        if (absentPicture_.isNull()) {
+            absentPicture_ = Draw(0xff, true);
+        }
+        return absentPicture_;
+    }
+    QPixmap& picture = digitPictures_[shown_[static_cast<std::size_t>(position)]];
+    if (picture.isNull()) {
+        picture = Draw(shown_[static_cast<std::size_t>(position)], false);
+    }
+    return picture;
+}
+
+void SevenSegmentView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRegion& region = event->region();
+    const QRect inner = rect().adjusted(Margin, Margin, -Margin, -Margin);
+    if (!inner.contains(region.boundingRect())) {
+        painter.fillRect(rect(), Background);
+    }
+    for (int position = 0; position < PositionCount; ++position) {
+        const QRect cell = CellRect(position);
+        if (region.intersects(cell)) {
+            const QPixmap& picture = CellPicture(position);
+            const qreal ratio = picture.devicePixelRatio();
+            painter.drawPixmap(QPointF(cell.topLeft()), picture,
+                               QRectF(0, 0, cell.width() * ratio, cell.height() * ratio));
         }
     }
 }
 
-void SevenSegmentView::PaintDigit(QPainter& painter, const QRectF& cell,
-                                  std::uint8_t segments) const {
-    painter.save();
-    painter.translate(cell.topLeft());
+// The picture of one cell of the present width (cells differ by a pixel at most; the widest
+// is drawn, and the narrower ones show all of it but its last column of background).
+QPixmap SevenSegmentView::Draw(std::uint8_t segments, bool absent) const {
+    const int inner = width() - 2 * Margin;
+    const QSizeF cell((inner + PositionCount - 1) / PositionCount, height() - 2 * Margin);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap picture((cell * ratio).toSize());
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Background);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (absent) {
+        painter.setPen(QPen(Absent, 1, Qt::DotLine));
+        painter.drawRect(QRectF(QPointF(0, 0), cell).adjusted(3, 3, -3, -3));
+        return picture;
+    }
     painter.scale(cell.width() / 12.0, cell.height() / 18.0);
     painter.setPen(Qt::NoPen);
     for (int s = 0; s < 7; ++s) {
@@ -92,15 +145,7 @@ void SevenSegmentView::PaintDigit(QPainter& painter, const QRectF& cell,
     }
     painter.setBrush((segments & 0x80) == 0 ? Lit : Dark);
     painter.drawEllipse(QPointF(10.3, 16.6), 0.9, 0.9);
-    painter.restore();
-}
-
-void SevenSegmentView::PaintAbsent(QPainter& painter, const QRectF& cell) const {
-    painter.save();
-    painter.setPen(QPen(Absent, 1, Qt::DotLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(cell.adjusted(3, 3, -3, -3));
-    painter.restore();
+    return picture;
 }
 
 }  // namespace virtualboard

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -8,18 +9,28 @@
 
 namespace virtualboard {
 
-// A row of sixteen seven-segment digits with decimal points, position 0 on the right, drawn
-// from a chip snapshot: lit segments bright, dark ones dim, positions the model lacks as an
-// empty outline. Blinking needs nothing of its own here: the snapshot already shows each
-// blinking segment in its present phase.
+// A row of sixteen seven-segment digits with decimal points, position 0 on the right: lit
+// segments bright, dark ones dim, positions beyond the digit count as an empty outline.
+// It draws what it is given (segment bytes, 0 bit = lit) and knows nothing of where they
+// come from: a chip's snapshot, or a picture worked out from the transfers.
+//
+// Cheap under traffic: a new picture repaints only the digits that changed, and each digit
+// is a picture of its segment byte drawn once per cell size and then copied.
 class SevenSegmentView final : public QWidget {
     Q_OBJECT
 
   public:
+    using Digits = std::array<std::uint8_t, PositionCount>;
+
     explicit SevenSegmentView(QWidget* parent = nullptr);
 
-    // Takes the picture of a snapshot; repaints only when it differs from the one shown.
-    void SetPicture(const ChipSnapshot& snapshot);
+    // Shows `digits` on the first `digitCount` positions; repaints only what differs.
+    void SetDigits(const Digits& digits, int digitCount);
+    // The picture of a chip's snapshot, blinking segments in their present phase.
+    void SetPicture(const ChipSnapshot& snapshot) {
+        SetDigits(snapshot.shown, snapshot.digitCount);
+    }
+
     std::uint8_t ShownAt(int position) const { return shown_[static_cast<std::size_t>(position)]; }
     int DigitCount() const { return digitCount_; }
 
@@ -28,13 +39,18 @@ class SevenSegmentView final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
-    void PaintDigit(class QPainter& painter, const QRectF& cell, std::uint8_t segments) const;
-    void PaintAbsent(class QPainter& painter, const QRectF& cell) const;
+    QRect CellRect(int position) const;
+    const QPixmap& CellPicture(int position);
+    QPixmap Draw(std::uint8_t segments, bool absent) const;
 
-    std::array<std::uint8_t, PositionCount> shown_{};
+    Digits shown_{};
     int digitCount_ = PositionCount;
+    // Drawn on first use for the present cell size: one per segment byte, and the outline.
+    std::array<QPixmap, 256> digitPictures_;
+    QPixmap absentPicture_;
 };
 
 }  // namespace virtualboard

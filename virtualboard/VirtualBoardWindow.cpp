@@ -1,16 +1,15 @@
 #include "virtualboard/VirtualBoardWindow.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "virtualboard/PortPanel.h"
+#include "virtualboard/SpiLogView.h"
 #include "virtualboard/VirtualBoard.h"
 
 namespace virtualboard {
@@ -35,6 +34,7 @@ VirtualBoardWindow::VirtualBoardWindow(VirtualBoard& board, QWidget* parent)
       port1_(new PortPanel(board, 1, this)),
       port2_(new PortPanel(board, 2, this)),
       timer_(new QTimer(this)),
+      logTimer_(new QTimer(this)),
       countersTimer_(new QTimer(this)) {
     setWindowTitle(QStringLiteral("虚拟板"));
     setObjectName("virtualBoardWindow");
@@ -55,10 +55,17 @@ VirtualBoardWindow::VirtualBoardWindow(VirtualBoard& board, QWidget* parent)
     timer_->setSingleShot(true);
     timer_->setInterval(RefreshMs);
     connect(timer_, &QTimer::timeout, this, &VirtualBoardWindow::RefreshAndGoOnWhileBlinking);
+    logTimer_->setSingleShot(true);
+    logTimer_->setInterval(LogMs);
+    connect(logTimer_, &QTimer::timeout, this, [this] {
+        if (isVisible()) {
+            RefreshLog();
+        }
+    });
     connect(countersTimer_, &QTimer::timeout, this, &VirtualBoardWindow::RefreshUsb);
     countersTimer_->start(CountersMs);
     board_.SetChangeObserver([this] { BoardChanged(); });
-    RefreshAndGoOnWhileBlinking();
+    Refresh();
 }
 
 VirtualBoardWindow::~VirtualBoardWindow() {
@@ -74,14 +81,17 @@ void VirtualBoardWindow::BoardChanged() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            changePosted_.store(false);
-            RefreshSoon();
+            // A hidden window leaves the flag set, so changes post nothing until it is shown.
+            if (isVisible()) {
+                changePosted_.store(false);
+                RefreshSoon();
+            }
         },
         Qt::QueuedConnection);
 }
 
 bool VirtualBoardWindow::LookScheduled() const {
-    return timer_->isActive() || changePosted_.load();
+    return timer_->isActive() || logTimer_->isActive() || changePosted_.load();
 }
 
 void VirtualBoardWindow::RefreshSoon() {
@@ -90,8 +100,17 @@ void VirtualBoardWindow::RefreshSoon() {
     }
 }
 
+void VirtualBoardWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    changePosted_.store(false);
+    RefreshSoon();
+}
+
 void VirtualBoardWindow::RefreshAndGoOnWhileBlinking() {
-    Refresh();
+    if (!isVisible()) {
+        return;  // nothing to draw; showEvent looks again
+    }
+    RefreshChanged();
     // A blinking digit changes with time alone, so it is looked at on the timer.
     if (port1_->Blinking() || port2_->Blinking()) {
         RefreshSoon();
@@ -158,16 +177,12 @@ QWidget* VirtualBoardWindow::MakeFaultBox() {
 
 QWidget* VirtualBoardWindow::MakeLogBox() {
     auto* box = new QGroupBox(QStringLiteral("SPI记录"), this);
-    log_ = new QPlainTextEdit(box);
-    log_->setObjectName("spiLogView");
-    log_->setReadOnly(true);
-    log_->setMaximumBlockCount(static_cast<int>(SpiLog::DefaultCapacity));
-    log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    log_ = new SpiLogView(SpiLog::DefaultCapacity, box);
     auto* clear = new QPushButton(QStringLiteral("清除"), box);
     clear->setObjectName("clearLogButton");
     connect(clear, &QPushButton::clicked, this, [this] {
         board_.WireLog().Clear();
-        log_->clear();
+        log_->Clear();
         logChanges_ = board_.WireLog().Changes();
     });
     auto* layout = new QVBoxLayout(box);
@@ -177,6 +192,12 @@ QWidget* VirtualBoardWindow::MakeLogBox() {
 }
 
 void VirtualBoardWindow::Refresh() {
+    RefreshChanged();
+    logTimer_->stop();
+    RefreshLog();
+}
+
+void VirtualBoardWindow::RefreshChanged() {
     // The chips are looked at only when their change counter moved, or while something
     // blinks (the picture then changes with time alone).
     const std::uint64_t changes = board_.Changes();
@@ -187,7 +208,9 @@ void VirtualBoardWindow::Refresh() {
         port2_->Refresh();
     }
     RefreshUsb();
-    RefreshLog();
+    if (board_.WireLog().Changes() != logChanges_ && !logTimer_->isActive()) {
+        logTimer_->start();
+    }
 }
 
 void VirtualBoardWindow::RefreshUsb() {
@@ -197,10 +220,14 @@ void VirtualBoardWindow::RefreshUsb() {
     unplug_->setEnabled(plugged);
 
     const FaultPlan& faults = board_.Faults();
-    faultsFired_->setText(QStringLiteral("已丢失：状态查询 %1，传输 %2，读引脚 %3")
+    const QString fired = QStringLiteral("已丢失：状态查询 %1，传输 %2，读引脚 %3")
                               .arg(faults.Fired(Fault::StatusPoll))
                               .arg(faults.Fired(Fault::Transfer))
-                              .arg(faults.Fired(Fault::PinRead)));
+                              .arg(faults.Fired(Fault::PinRead));
+    if (fired != faultsShown_) {
+        faultsShown_ = fired;
+        faultsFired_->setText(fired);
+    }
     // The monitor's pin read, 20 a second, is all an idle board does: those exchanges are
     // shown with the next other traffic, so an idle board costs no repaint of the counters.
     const BridgeCounters c = board_.Bridge().Counters();
@@ -213,17 +240,19 @@ void VirtualBoardWindow::RefreshUsb() {
     counters_->setText(CountersText(c.exchanges, c.busyAnswers, c.transfers, c.bytes));
 }
 
-// Appends the records that came since the last look, newest last.
+// Appends the records that came since the last look, newest last, in one repaint.
 void VirtualBoardWindow::RefreshLog() {
     const std::uint64_t changes = board_.WireLog().Changes();
     if (changes == logChanges_) {
         return;
     }
     logChanges_ = changes;
-    for (const SpiLog::Record& record : board_.WireLog().RecordsAfter(lastLogged_)) {
-        log_->appendPlainText(QString::fromStdString(SpiLog::FormatLine(record)));
+    board_.WireLog().ForEachAfter(lastLogged_, [this](const SpiLog::Record& record) {
+        char line[SpiLogView::LineChars];
+        log_->Append({line, SpiLog::FormatLine(record, line, sizeof line)});
         lastLogged_ = record.sequence;
-    }
+    });
+    log_->EndAppend();
 }
 
 }  // namespace virtualboard

@@ -6,7 +6,6 @@
 
 class QCheckBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
@@ -14,6 +13,7 @@ namespace virtualboard {
 
 class VirtualBoard;
 class PortPanel;
+class SpiLogView;
 
 // The window of the virtual board ("虚拟板"): both ports with their chips (PortPanel), the
 // USB plug, the faults a user can cause and the log of SPI transactions on the wire.
@@ -22,8 +22,10 @@ class PortPanel;
 // what they show changed. The board tells the window when something changed (from any
 // thread, through a posted event), and the window then looks within RefreshMs, so it looks
 // at most about 25 times a second and an idle board costs it nothing; only while a digit
-// blinks does it look on a timer. The counters of the USB box are looked at once a second
-// and shown again when traffic other than the monitor's pin reads moved them.
+// blinks does it look on a timer. The SPI log is brought up to date at most every LogMs, in
+// one append. The counters of the USB box are looked at once a second and shown again when
+// traffic other than the monitor's pin reads moved them.
+// A hidden window looks at nothing, and looks at everything again when it is shown.
 // Every action goes straight to the board, which is thread-safe, so the window never waits
 // for the bus lock.
 class VirtualBoardWindow final : public QWidget {
@@ -31,6 +33,7 @@ class VirtualBoardWindow final : public QWidget {
 
   public:
     static constexpr int RefreshMs = 40;
+    static constexpr int LogMs = 100;
     static constexpr int CountersMs = 1000;
 
     explicit VirtualBoardWindow(VirtualBoard& board, QWidget* parent = nullptr);
@@ -40,8 +43,12 @@ class VirtualBoardWindow final : public QWidget {
     void Refresh();
 
     PortPanel* Port(int port) const { return port == 2 ? port2_ : port1_; }
+    SpiLogView* Log() const { return log_; }
     // True while a look at the board is due (tests): never for an idle board.
     bool LookScheduled() const;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
     QWidget* MakeUsbBox();
@@ -49,6 +56,8 @@ class VirtualBoardWindow final : public QWidget {
     QWidget* MakeLogBox();
     void RefreshUsb();
     void RefreshLog();
+    // What a look on the timer does: the chips and the USB box now, the log within LogMs.
+    void RefreshChanged();
     // Any thread: the board changed; a look follows within RefreshMs.
     void BoardChanged();
     void RefreshSoon();
@@ -63,14 +72,16 @@ class VirtualBoardWindow final : public QWidget {
     QCheckBox* refuseOpen_ = nullptr;
     QLabel* faultsFired_ = nullptr;
     QLabel* counters_ = nullptr;
-    QPlainTextEdit* log_ = nullptr;
+    SpiLogView* log_ = nullptr;
     std::uint64_t boardChanges_ = 0;
     bool refreshed_ = false;
     std::uint64_t logChanges_ = 0;
     std::uint64_t lastLogged_ = 0;  // sequence of the newest record shown
     bool countersShown_ = false;
+    QString faultsShown_;
     std::uint64_t shownTraffic_ = 0;  // exchanges other than pin reads, when last shown
     QTimer* timer_;                   // single shot: the next look
+    QTimer* logTimer_;                // single shot: the log's next append
     QTimer* countersTimer_;           // the USB box's counters, which move with every exchange
     std::atomic<bool> changePosted_{false};
 };

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <string>
@@ -15,6 +14,7 @@
 #include "virtualboard/KeypadView.h"
 #include "virtualboard/PortPanel.h"
 #include "virtualboard/SevenSegmentView.h"
+#include "virtualboard/SpiLogView.h"
 #include "virtualboard/VirtualBoard.h"
 #include "virtualboard/VirtualBoardWindow.h"
 
@@ -27,6 +27,8 @@ struct WindowTest : ::testing::Test {
     testsupport::ScopedVirtualClock useClock{clock};
     VirtualBoard board{Pacing::Accounted};
     VirtualBoardWindow window{board};
+
+    WindowTest() { window.show(); }
 
     template <typename T>
     T* Find(const char* name) {
@@ -107,21 +109,20 @@ TEST_F(WindowTest, DigitsAndLogFollowTheWireAndTheLogCanBeCleared) {
     SendToPort1(0x1b, 0x3a);
     window.Refresh();
     EXPECT_EQ(window.Port(1)->Digits()->ShownAt(3), 0x88);
-    auto* log = Find<QPlainTextEdit>("spiLogView");
-    EXPECT_TRUE(log->toPlainText().endsWith("cs=1 tx=1b 3a rx=ff ff"))
-        << log->toPlainText().toStdString();
+    SpiLogView* log = window.Log();
+    EXPECT_TRUE(log->Text().endsWith("cs=1 tx=1b 3a rx=ff ff")) << log->Text().toStdString();
 
     SendToPort1(0x1b, 0x01);
     window.Refresh();
-    EXPECT_EQ(log->document()->blockCount(), 2);  // newest last, nothing repeated
-    EXPECT_TRUE(log->toPlainText().endsWith("tx=1b 01 rx=ff ff"));
+    EXPECT_EQ(log->LineCount(), 2);  // newest last, nothing repeated
+    EXPECT_TRUE(log->Line(1).endsWith("tx=1b 01 rx=ff ff"));
 
     QTest::mouseClick(Find<QPushButton>("clearLogButton"), Qt::LeftButton);
-    EXPECT_TRUE(log->toPlainText().isEmpty());
+    EXPECT_EQ(log->LineCount(), 0);
     EXPECT_TRUE(board.WireLog().Records().empty());
     SendToPort1(0x1b, 0x02);
     window.Refresh();
-    EXPECT_EQ(log->document()->blockCount(), 1);
+    EXPECT_EQ(log->LineCount(), 1);
 }
 
 TEST_F(WindowTest, BlinkingDigitsChangeWithTimeAloneWhileNothingElseChanges) {
@@ -146,8 +147,7 @@ TEST_F(WindowTest, BlinkingDigitsChangeWithTimeAloneWhileNothingElseChanges) {
 namespace {
 
 TEST_F(WindowTest, AnIdleBoardLeavesTheWindowNothingToLookAt) {
-    QApplication::processEvents();
-    EXPECT_FALSE(window.LookScheduled());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.LookScheduled(); }));  // the first look
     // Reading the pins, as the connection monitor does 20 times a second, changes nothing
     // the window shows.
     std::string why;

@@ -1,0 +1,136 @@
+// The board window's drawing widgets on their own, fed plain values as any window feeds them.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QScrollBar>
+#include <string>
+
+#include "virtualboard/RegisterTable.h"
+#include "virtualboard/SevenSegmentView.h"
+#include "virtualboard/SpiLogView.h"
+
+using namespace virtualboard;
+
+namespace {
+
+const QColor Lit(255, 48, 32);
+const QColor Dark(58, 22, 20);
+
+// The colour at the middle of segment a (top bar) and g (middle bar) of a position's cell.
+struct Probe {
+    QImage image;
+    int width;
+    int height;
+    QColor At(int position, double x, double y) const {
+        const double cell = (width - 8.0) / PositionCount;
+        const double left = 4 + (PositionCount - 1 - position) * cell;
+        return image.pixelColor(static_cast<int>(left + x * cell / 12.0),
+                                static_cast<int>(4 + y * (height - 8.0) / 18.0));
+    }
+    QColor SegmentA(int position) const { return At(position, 5, 1.5); }
+    QColor SegmentG(int position) const { return At(position, 5, 9); }
+};
+
+Probe Grab(SevenSegmentView& view) {
+    return {view.grab().toImage(), view.width(), view.height()};
+}
+
+TEST(SevenSegmentViewTest, DrawsEachDigitFromItsSegmentByteAtAnySize) {
+    SevenSegmentView view;
+    SevenSegmentView::Digits digits;
+    digits.fill(0xff);
+    digits[0] = 0xc0;  // "0": a-f lit, g dark
+    digits[2] = 0xbf;  // "-": only g lit
+    for (const QSize size : {view.sizeHint(), QSize(600, 90), view.sizeHint()}) {
+        view.resize(size);
+        view.SetDigits(digits, 16);
+        const Probe probe = Grab(view);
+        EXPECT_EQ(probe.SegmentA(0), Lit) << size.width();
+        EXPECT_EQ(probe.SegmentG(0), Dark) << size.width();
+        EXPECT_EQ(probe.SegmentA(1), Dark) << size.width();
+        EXPECT_EQ(probe.SegmentG(2), Lit) << size.width();
+        EXPECT_EQ(probe.SegmentA(2), Dark) << size.width();
+    }
+    // A digit that changes shows its new picture; so does one leaving the model's digits.
+    digits[0] = 0xbf;
+    view.SetDigits(digits, 2);
+    const Probe probe = Grab(view);
+    EXPECT_EQ(probe.SegmentA(0), Dark);
+    EXPECT_EQ(probe.SegmentG(0), Lit);
+    EXPECT_NE(probe.SegmentG(2), Lit) << "position 2 is beyond the digit count";
+    EXPECT_EQ(view.ShownAt(0), 0xbf);
+    EXPECT_EQ(view.DigitCount(), 2);
+}
+
+TEST(RegisterTableTest, ListsTheRegistersByAddressFourToARowAndTheKeyWord) {
+    RegisterTable table;
+    RegisterTable::Registers registers{};
+    registers[0x00] = 0xc0;
+    registers[0x1b] = 0x27;
+    registers[0x20] = 0x05;
+    table.SetValues(registers, 0xdfff);
+    const QStringList lines = table.Text().split('\n');
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines[0], QStringLiteral("寄存器"));
+    EXPECT_EQ(lines[1], QStringLiteral("00=c0  01=00  02=00  03=00"));
+    EXPECT_EQ(lines[7], QStringLiteral("18=00  19=00  1a=00  1b=27"));
+    EXPECT_EQ(lines[8], QStringLiteral("1c=00  1d=00  1e=00  20=05"));  // 0x1f is not listed
+    EXPECT_EQ(lines[9], QStringLiteral("按键字=dfff"));
+
+    // New values never change the table's size, so they never lay the window out again.
+    const QSize size = table.sizeHint();
+    registers.fill(0xff);
+    table.SetValues(registers, 0x0000);
+    EXPECT_EQ(table.sizeHint(), size);
+    EXPECT_EQ(table.Value(0x1b), 0xff);
+    EXPECT_EQ(table.KeyWord(), 0x0000);
+}
+
+TEST(SpiLogViewTest, KeepsTheNewestLinesAndCutsLongOnes) {
+    SpiLogView log(3);
+    for (const char* line : {"one", "two", "three", "four"}) {
+        log.Append(line);
+    }
+    log.EndAppend();
+    ASSERT_EQ(log.LineCount(), 3);
+    EXPECT_EQ(log.Text(), QStringLiteral("two\nthree\nfour"));
+
+    const std::string exact(SpiLogView::LineChars, 'x');
+    log.Append(exact);
+    log.Append(exact + "y");
+    EXPECT_EQ(log.Line(1).toStdString(), exact);
+    EXPECT_EQ(log.Line(2).toStdString(), exact.substr(0, exact.size() - 3) + "...");
+
+    log.Clear();
+    EXPECT_EQ(log.LineCount(), 0);
+    log.Append("again");
+    EXPECT_EQ(log.Text(), QStringLiteral("again"));
+}
+
+TEST(SpiLogViewTest, FollowsTheNewestLineUnlessScrolledBackWhereTheSameLinesStay) {
+    SpiLogView log(100);
+    log.resize(300, 120);
+    log.show();
+    auto fill = [&log](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            log.Append("line " + std::to_string(i));
+        }
+        log.EndAppend();
+    };
+    fill(0, 50);
+    QScrollBar* bar = log.verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());  // following
+    fill(50, 60);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    bar->setValue(20);  // the user looks at line 20 at the top
+    EXPECT_EQ(log.Line(bar->value()), QStringLiteral("line 20"));
+    fill(60, 70);  // nothing pushed out yet: the view stays
+    EXPECT_EQ(log.Line(bar->value()), QStringLiteral("line 20"));
+    fill(70, 110);  // ten lines pushed out of the ring: still line 20 at the top
+    EXPECT_EQ(log.Line(0), QStringLiteral("line 10"));
+    EXPECT_EQ(log.Line(bar->value()), QStringLiteral("line 20"));
+}
+
+}  // namespace

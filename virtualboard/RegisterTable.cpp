@@ -1,0 +1,128 @@
+#include "virtualboard/RegisterTable.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "chip/ChipTables.h"
+
+namespace virtualboard {
+namespace {
+
+const QString Caption = QStringLiteral("寄存器");
+constexpr int ListSize = static_cast<int>(chip::RegisterNames.size());
+constexpr int Rows = (ListSize + RegisterTable::Columns - 1) / RegisterTable::Columns;
+
+QString Hex(unsigned value, int digits) {
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0'));
+}
+
+}  // namespace
+
+RegisterTable::RegisterTable(QWidget* parent) : QWidget(parent) {
+    setObjectName("registers");
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Measure();
+}
+
+int RegisterTable::CellCount() const {
+    return ListSize + 1;
+}
+
+void RegisterTable::Measure() {
+    const QFontMetrics metrics(font());
+    cellWidth_ = metrics.horizontalAdvance(QStringLiteral("00=00  "));
+    keyWidth_ = metrics.horizontalAdvance(QStringLiteral("按键字=0000"));
+    lineHeight_ = metrics.lineSpacing();
+    ascent_ = metrics.ascent();
+}
+
+void RegisterTable::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        Measure();
+        updateGeometry();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+QSize RegisterTable::sizeHint() const {
+    const int width = std::max(cellWidth_ * Columns, keyWidth_);
+    return {width, lineHeight_ * (Rows + 2)};
+}
+
+// Row 0 is the caption, rows 1 to Rows the list, the row after them the key word.
+QRect RegisterTable::CellRect(int cell) const {
+    if (cell >= ListSize) {
+        return {0, lineHeight_ * (Rows + 1), keyWidth_, lineHeight_};
+    }
+    return {cellWidth_ * (cell % Columns), lineHeight_ * (1 + cell / Columns), cellWidth_,
+            lineHeight_};
+}
+
+QString RegisterTable::CellText(int cell) const {
+    if (cell >= ListSize) {
+        return QStringLiteral("按键字=") + Hex(keyWord_, 4);
+    }
+    const std::uint8_t address = chip::RegisterAddress(cell);
+    return Hex(address, 2) + QLatin1Char('=') + Hex(registers_[address], 2);
+}
+
+void RegisterTable::SetValues(const Registers& registers, std::uint16_t keyWord) {
+    if (!hasValues_) {
+        hasValues_ = true;
+        registers_ = registers;
+        keyWord_ = keyWord;
+        update();
+        return;
+    }
+    for (int cell = 0; cell < ListSize; ++cell) {
+        const std::uint8_t address = chip::RegisterAddress(cell);
+        if (registers[address] != registers_[address]) {
+            update(CellRect(cell));
+        }
+    }
+    if (keyWord != keyWord_) {
+        update(CellRect(ListSize));
+    }
+    registers_ = registers;
+    keyWord_ = keyWord;
+}
+
+void RegisterTable::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QRegion& region = event->region();
+    if (region.intersects(QRect(0, 0, width(), lineHeight_))) {
+        painter.drawText(QPoint(0, ascent_), Caption);
+    }
+    for (int cell = 0; cell < CellCount(); ++cell) {
+        const QRect rect = CellRect(cell);
+        if (region.intersects(rect)) {
+            painter.drawText(QPoint(rect.left(), rect.top() + ascent_), CellText(cell));
+        }
+    }
+}
+
+QString RegisterTable::Text() const {
+    QString text = Caption + QLatin1Char('\n');
+    for (int cell = 0; cell < ListSize; ++cell) {
+        text += CellText(cell);
+        text += (cell % Columns == Columns - 1) ? QStringLiteral("\n") : QStringLiteral("  ");
+    }
+    return text + CellText(ListSize);
+}
+
+void RegisterTable::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("复制"), this,
+                   [this] { QApplication::clipboard()->setText(Text()); });
+    menu.exec(event->globalPos());
+}
+
+}  // namespace virtualboard

@@ -1,0 +1,164 @@
+#include "virtualboard/SpiLogView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cstring>
+
+namespace virtualboard {
+namespace {
+
+static_assert(SpiLogView::LineChars <= 255, "lengths are kept in a byte");
+constexpr std::string_view Cut = "...";
+
+}  // namespace
+
+SpiLogView::SpiLogView(std::size_t capacity, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      capacity_(std::max<std::size_t>(capacity, 1)),
+      text_(capacity_ * LineChars),
+      length_(capacity_) {
+    setObjectName("spiLogView");
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    changeEvent(nullptr);
+}
+
+void SpiLogView::changeEvent(QEvent* event) {
+    if (event == nullptr || event->type() == QEvent::FontChange) {
+        const QFontMetrics metrics(font());
+        lineHeight_ = std::max(metrics.lineSpacing(), 1);
+        charWidth_ = std::max(metrics.horizontalAdvance(QLatin1Char('0')), 1);
+        ascent_ = metrics.ascent();
+        if (event != nullptr) {
+            UpdateScrollBars();
+            viewport()->update();
+        }
+    }
+    if (event != nullptr) {
+        QAbstractScrollArea::changeEvent(event);
+    }
+}
+
+void SpiLogView::Append(std::string_view line) {
+    std::size_t slot = 0;
+    if (count_ < capacity_) {
+        slot = (first_ + count_++) % capacity_;
+    } else {
+        slot = first_;
+        first_ = (first_ + 1) % capacity_;
+        ++dropped_;
+    }
+    char* out = &text_[slot * LineChars];
+    std::size_t length = line.size();
+    if (length > LineChars) {
+        length = LineChars;
+        std::memcpy(out, line.data(), LineChars - Cut.size());
+        std::memcpy(out + LineChars - Cut.size(), Cut.data(), Cut.size());
+    } else {
+        std::memcpy(out, line.data(), length);
+    }
+    length_[slot] = static_cast<unsigned char>(length);
+    widest_ = std::max(widest_, length);
+}
+
+void SpiLogView::EndAppend() {
+    QScrollBar* bar = verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
+    const int kept = bar->value() - static_cast<int>(dropped_);  // the same lines stay in view
+    dropped_ = 0;
+    UpdateScrollBars();
+    bar->setValue(following ? bar->maximum() : std::max(kept, 0));
+    viewport()->update();
+}
+
+void SpiLogView::Clear() {
+    first_ = 0;
+    count_ = 0;
+    widest_ = 0;
+    dropped_ = 0;
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+std::string_view SpiLogView::Stored(std::size_t index) const {
+    const std::size_t slot = (first_ + index) % capacity_;
+    return {&text_[slot * LineChars], length_[slot]};
+}
+
+QString SpiLogView::Line(int index) const {
+    if (index < 0 || index >= LineCount()) {
+        return {};
+    }
+    const std::string_view line = Stored(static_cast<std::size_t>(index));
+    return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+}
+
+QString SpiLogView::Text() const {
+    QString text;
+    for (int i = 0; i < LineCount(); ++i) {
+        if (i > 0) {
+            text += QLatin1Char('\n');
+        }
+        text += Line(i);
+    }
+    return text;
+}
+
+int SpiLogView::VisibleLines() const {
+    return std::max(viewport()->height() / lineHeight_, 1);
+}
+
+void SpiLogView::UpdateScrollBars() {
+    verticalScrollBar()->setRange(0, std::max(LineCount() - VisibleLines(), 0));
+    verticalScrollBar()->setPageStep(VisibleLines());
+    const int wide = static_cast<int>(widest_) * charWidth_ + 2 * charWidth_;
+    horizontalScrollBar()->setRange(0, std::max(wide - viewport()->width(), 0));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(charWidth_);
+}
+
+void SpiLogView::resizeEvent(QResizeEvent* event) {
+    QScrollBar* bar = verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+    if (following) {
+        bar->setValue(bar->maximum());
+    }
+}
+
+void SpiLogView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().color(QPalette::Base));
+    painter.setPen(palette().color(QPalette::Text));
+    const int top = verticalScrollBar()->value();
+    const int left = charWidth_ - horizontalScrollBar()->value();
+    const int first = std::max(event->rect().top() / lineHeight_, 0);
+    const int last = std::min(event->rect().bottom() / lineHeight_, LineCount() - 1 - top);
+    for (int row = first; row <= last; ++row) {
+        painter.drawText(QPoint(left, row * lineHeight_ + ascent_), Line(top + row));
+    }
+}
+
+// The view scrolls by whole lines, drawn from the scroll bars' values.
+void SpiLogView::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void SpiLogView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("复制"), this,
+                   [this] { QApplication::clipboard()->setText(Text()); });
+    menu.exec(event->globalPos());
+}
+
+}  // namespace virtualboard

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace virtualboard {
+
+// A log of text lines, newest last, keeping the newest `capacity` of them: the SPI log of a
+// board or of what a program sent. It shows what it is given and knows nothing of where the
+// lines come from.
+//
+// Cheap under traffic: lines are kept in a ring of fixed room allocated once, only the lines
+// in view are drawn, and an append repaints the view once however many lines it brings
+// (whoever feeds it does so at most some times a second). It follows the newest line unless
+// the user scrolled back. Its context menu copies the whole log as text.
+class SpiLogView final : public QAbstractScrollArea {
+    Q_OBJECT
+
+  public:
+    // Longer lines are cut there and end in "...".
+    static constexpr std::size_t LineChars = 200;
+
+    explicit SpiLogView(std::size_t capacity, QWidget* parent = nullptr);
+
+    // Adds a line (ASCII); call EndAppend after a run of them to show them.
+    void Append(std::string_view line);
+    void EndAppend();
+    void Clear();
+
+    int LineCount() const { return static_cast<int>(count_); }
+    // Line `index`, 0 = the oldest kept.
+    QString Line(int index) const;
+    // Every line kept, oldest first, one a line.
+    QString Text() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+  private:
+    std::string_view Stored(std::size_t index) const;
+    void UpdateScrollBars();
+    int VisibleLines() const;
+
+    const std::size_t capacity_;
+    std::vector<char> text_;             // capacity_ slots of LineChars
+    std::vector<unsigned char> length_;  // per slot
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+    std::size_t widest_ = 0;   // characters of the longest line kept since the last Clear
+    std::size_t dropped_ = 0;  // lines pushed out since the last EndAppend
+    int lineHeight_ = 1;
+    int charWidth_ = 1;
+    int ascent_ = 0;
+};
+
+}  // namespace virtualboard
