@@ -5,6 +5,7 @@
 namespace {
 
 constexpr std::string_view SpiLogOption = "--spi-log";
+constexpr std::string_view LangOption = "--lang";
 
 CommandLine Exit(int code, std::string out, std::string err) {
     CommandLine line;
@@ -32,6 +33,9 @@ std::string CommandLine::Usage() {
            "                    window of their own) instead of a board on USB\n"
            "  --spi-log FILE    append every SPI transfer to FILE, one line each:\n"
            "                    milliseconds since start, chip select, bytes sent and received\n"
+           "  --lang zh|en      show the window in Chinese or in English, whatever the\n"
+           "                    locale says (without it: English for an English locale,\n"
+           "                    Chinese for any other)\n"
            "  --version         print the version and exit\n"
            "  --help            print this help and exit\n";
 }
@@ -63,6 +67,17 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             if (line.spiLogFile.empty()) {
                 return Refuse("--spi-log needs a file name");
             }
+        } else if (arg == LangOption || arg.rfind(std::string(LangOption) + "=", 0) == 0) {
+            std::string value;
+            if (arg.size() > LangOption.size()) {
+                value = arg.substr(LangOption.size() + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            }
+            if (value != "zh" && value != "en") {
+                return Refuse("--lang needs zh or en");
+            }
+            line.language = value;
         } else {
             return Refuse("unknown option '" + arg + "'");
         }

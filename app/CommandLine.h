@@ -6,6 +6,7 @@
 // The program's options, read before anything else starts:
 //   --virtual-board   use the simulated interface board instead of a real one
 //   --spi-log FILE    also append every SPI transfer to FILE (or --spi-log=FILE)
+//   --lang zh|en      the window's language, whatever the locale (or --lang=zh|en)
 //   --version, --help
 // Without options the program uses a real board over USB.
 struct CommandLine {
@@ -13,6 +14,7 @@ struct CommandLine {
 
     bool virtualBoard = false;
     std::string spiLogFile;  // empty: no log file
+    std::string language;    // "zh", "en", or empty: the locale's
 
     // Set when the program is to end at once with `exitCode` (help, version, bad usage).
     bool exitNow = false;

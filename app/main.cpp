@@ -11,6 +11,7 @@
 #include "app/ApplicationSetup.h"
 #include "app/BridgeStack.h"
 #include "app/CommandLine.h"
+#include "app/Language.h"
 #include "app/OpenFailureReport.h"
 #include "app/StartupProbe.h"
 #include "app/main_form.h"
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
         return options.exitCode;
     }
     QApplication app(argc, argv);
+    const ScopedTranslation translation(ChooseLanguage(options.language, ProcessEnvironment));
+    if (!translation.Installed()) {
+        std::cerr << "vt441x-tester: the English translation cannot be loaded\n";
+    }
     try {
         Run(app, options);
     } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "card/testCard.h"
+#include "platform/Translate.h"
 
 TForm1* Form1 = nullptr;
 
@@ -78,8 +79,8 @@ TForm1::TForm1(QWidget* owner, BridgeLibrary& bridge) : QWidget(owner) {
         Connected = false;
         BusLock = new TCriticalSection;
         Channel = new TSpiChannel(bridge, Connected);
-        Card1 = MakeCard("接口1", 80, Image_port1);
-        Card2 = MakeCard("接口2", 375, Image_port2);
+        Card1 = MakeCard(QT_TRANSLATE_NOOP("vt441x", "接口1"), 80, Image_port1);
+        Card2 = MakeCard(QT_TRANSLATE_NOOP("vt441x", "接口2"), 375, Image_port2);
         Monitor = new TPeriodicCheck(false, BusLock, Channel, *this);
     } catch (...) {
         ReleaseOwned();
@@ -118,10 +119,10 @@ void TForm1::CreateControls() {
     Image_black = MakeImage(":/pictures/usb-black.png", 8, 8, 64, 64);
     Image_black->SetTransparent(true);
     Image_black->hide();
-    Label1 = MakeLabel("未连接", 20, 59, 36, 13);
+    Label1 = MakeLabel(TPeriodicCheck::NotConnectedText, 20, 59, 36, 13);
     SetTextColour(Label1, Qt::red);
     MakeScaleLabels();
-    Label3 = MakeLabel("接口速率", 20, 114, 48, 13);
+    Label3 = MakeLabel(QT_TRANSLATE_NOOP("vt441x", "接口速率"), 20, 114, 48, 13);
     Image_port1 = MakeImage(":/pictures/board-port1.png", 284, 300, 185, 124);
     Image_port1->hide();
     Image_port2 = MakeImage(":/pictures/board-port2.png", 320, 152, 105, 105);
@@ -130,7 +131,7 @@ void TForm1::CreateControls() {
 }
 
 QLabel* TForm1::MakeLabel(const char* text, int left, int top, int width, int height) {
-    auto* label = new QLabel(QString::fromUtf8(text), this);
+    auto* label = new QLabel(platform::Tr(text), this);
     label->move(left, top);
     FitLabel(label, width, height);
     return label;
@@ -179,7 +180,7 @@ void TForm1::MakeTrackBar() {
 
 TTestCard* TForm1::MakeCard(const char* caption, int left, const TImage* picture) {
     auto* card = new TTestCard(this);
-    card->setTitle(QString::fromUtf8(caption));
+    card->setTitle(platform::Tr(caption));
     card->move(left, 5);
     // A copy of its own, not the window's picture shared.
     card->PortPicture->SetPicture(picture->Picture().copy());
@@ -267,7 +268,7 @@ TTestCard* TForm1::CardOf(std::int32_t port) const {
 }
 
 void TForm1::SetStatusText(std::string_view text) {
-    Label1->setText(FromUtf8(text));
+    Label1->setText(platform::Tr(text));
     FitLabel(Label1, 36, 13);
 }
 

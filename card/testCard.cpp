@@ -14,6 +14,7 @@
 #include "platform/MainThread.h"
 #include "platform/ShowMessage.h"
 #include "platform/TSpinEdit.h"
+#include "platform/Translate.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ template <std::size_t N>
 void Refill(QComboBox* list, const std::array<std::string_view, N>& entries) {
     list->clear();
     for (std::string_view entry : entries) {
-        list->addItem(QString::fromUtf8(entry.data(), static_cast<qsizetype>(entry.size())));
+        list->addItem(platform::Tr(entry));
     }
     list->setCurrentIndex(0);
 }
@@ -138,7 +139,7 @@ void TTestCard::DemoChange() {
 void TTestCard::StartClick() {
     const int demo = DemoCombo->currentIndex();
     if (demo < 0) {
-        platform::ShowMessage(QString::fromUtf8(card::SelectDemoMessage));
+        platform::ShowMessage(platform::Tr(card::SelectDemoMessage));
         return;
     }
     if (!IsBound()) {
@@ -198,6 +199,6 @@ void TTestCard::ShowWidth(bool shown) {
 }
 
 void TTestCard::SetCaption(QLabel* label, const char* text) {
-    label->setText(QString::fromUtf8(text));
+    label->setText(platform::Tr(text));
     label->adjustSize();
 }

@@ -13,6 +13,7 @@
 #include "chip/ChipTables.h"
 #include "platform/TImage.h"
 #include "platform/TSpinEdit.h"
+#include "platform/Translate.h"
 
 namespace {
 
@@ -33,12 +34,8 @@ constexpr int KeyPitch = 55;  // a 10-pixel gap between keys
 constexpr int KeyGridLeft = 35;
 constexpr int KeyGridTop = 430;
 
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
 QString Text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return platform::Tr(utf8);
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top) {

@@ -8,12 +8,13 @@
 #include "card/testCard.h"
 #include "chip/ChipTables.h"
 #include "platform/ShowMessage.h"
+#include "platform/Translate.h"
 
 namespace {
 constexpr std::int32_t MaxByte = 255;
 
 void ShowFormatError() {
-    platform::ShowMessage(QString::fromUtf8(card::FormatError));
+    platform::ShowMessage(platform::Tr(card::FormatError));
 }
 }  // namespace
 

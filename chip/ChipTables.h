@@ -4,47 +4,74 @@
 #include <cstdint>
 #include <string_view>
 
+#include "chip/TextMark.h"
+
 // The vocabulary of the VT441x display-driver chips: models with their digit counts, the
 // register list shown to the user, the demonstration list, register addresses and the
-// command and reply formats. Texts are UTF-8 and shown as they stand.
+// command and reply formats. Texts are UTF-8, shown translated (platform::Tr).
 namespace chip {
 
 inline constexpr std::array<std::string_view, 5> ModelNames = {
-    "VT4411 5位模式", "VT4411 6位模式", "VT4412", "VT4413", "VT4414",
+    QT_TRANSLATE_NOOP("vt441x", "VT4411 5位模式"),
+    QT_TRANSLATE_NOOP("vt441x", "VT4411 6位模式"),
+    "VT4412",
+    "VT4413",
+    "VT4414",
 };
 inline constexpr std::array<int, 5> ModelDigits = {5, 6, 16, 9, 4};
 // Models without a chip-select input take the commands of both ports.
 inline constexpr std::array<bool, 5> ModelHasChipSelect = {true, false, true, true, false};
 
 inline constexpr std::array<std::string_view, 32> RegisterNames = {
-    "0x00 第0位显示寄存器",   "0x01 第1位显示寄存器",    "0x02 第2位显示寄存器",
-    "0x03 第3位显示寄存器",   "0x04 第4位显示寄存器",    "0x05 第5位显示寄存器",
-    "0x06 第6位显示寄存器",   "0x07 第7位显示寄存器",    "0x08 第8位显示寄存器",
-    "0x09 第9位显示寄存器",   "0x0a 第10位显示寄存器",   "0x0b 第11位显示寄存器",
-    "0x0c 第12位显示寄存器",  "0x0d 第13位显示寄存器",   "0x0e 第14位显示寄存器",
-    "0x0f 第15位显示寄存器",  "0x10 第0位段闪烁控制",    "0x11 第1位段闪烁控制",
-    "0x12 第2位段闪烁控制",   "0x13 第3位段闪烁控制",    "0x14 第4位段闪烁控制",
-    "0x15 第5位段闪烁控制",   "0x16 第6位段闪烁控制",    "0x17 第7位段闪烁控制",
-    "0x18 第0-7位位闪烁控制", "0x19 第8-15位位闪烁控制", "0x1a 闪烁速度控制",
-    "0x1b 译码寄存器",        "0x1c 段寻址寄存器",       "0x1d 群操作寄存器",
-    "0x1e 扩展位译码",        "0x20 扩展位映射",
+    QT_TRANSLATE_NOOP("vt441x", "0x00 第0位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x01 第1位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x02 第2位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x03 第3位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x04 第4位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x05 第5位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x06 第6位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x07 第7位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x08 第8位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x09 第9位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x0a 第10位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x0b 第11位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x0c 第12位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x0d 第13位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x0e 第14位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x0f 第15位显示寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x10 第0位段闪烁控制"),
+    QT_TRANSLATE_NOOP("vt441x", "0x11 第1位段闪烁控制"),
+    QT_TRANSLATE_NOOP("vt441x", "0x12 第2位段闪烁控制"),
+    QT_TRANSLATE_NOOP("vt441x", "0x13 第3位段闪烁控制"),
+    QT_TRANSLATE_NOOP("vt441x", "0x14 第4位段闪烁控制"),
+    QT_TRANSLATE_NOOP("vt441x", "0x15 第5位段闪烁控制"),
+    QT_TRANSLATE_NOOP("vt441x", "0x16 第6位段闪烁控制"),
+    QT_TRANSLATE_NOOP("vt441x", "0x17 第7位段闪烁控制"),
+    QT_TRANSLATE_NOOP("vt441x", "0x18 第0-7位位闪烁控制"),
+    QT_TRANSLATE_NOOP("vt441x", "0x19 第8-15位位闪烁控制"),
+    QT_TRANSLATE_NOOP("vt441x", "0x1a 闪烁速度控制"),
+    QT_TRANSLATE_NOOP("vt441x", "0x1b 译码寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x1c 段寻址寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x1d 群操作寄存器"),
+    QT_TRANSLATE_NOOP("vt441x", "0x1e 扩展位译码"),
+    QT_TRANSLATE_NOOP("vt441x", "0x20 扩展位映射"),
 };
 
 inline constexpr std::array<std::string_view, 9> DemoNames = {
-    "十进制计数(无引导0)-驱动库函数",
-    "十进制计数(保留引导0)-驱动库函数",
-    "十六进制计数-驱动库函数",
-    "群写入(全局写入)",
-    "段寻址指令演示",
-    "扩展位数字显示",
-    "按位闪烁演示",
-    "单独段闪烁演示",
-    "显示日期时间",
+    QT_TRANSLATE_NOOP("vt441x", "十进制计数(无引导0)-驱动库函数"),
+    QT_TRANSLATE_NOOP("vt441x", "十进制计数(保留引导0)-驱动库函数"),
+    QT_TRANSLATE_NOOP("vt441x", "十六进制计数-驱动库函数"),
+    QT_TRANSLATE_NOOP("vt441x", "群写入(全局写入)"),
+    QT_TRANSLATE_NOOP("vt441x", "段寻址指令演示"),
+    QT_TRANSLATE_NOOP("vt441x", "扩展位数字显示"),
+    QT_TRANSLATE_NOOP("vt441x", "按位闪烁演示"),
+    QT_TRANSLATE_NOOP("vt441x", "单独段闪烁演示"),
+    QT_TRANSLATE_NOOP("vt441x", "显示日期时间"),
 };
 
 // The note a card shows while a model without chip select is chosen (\n\r as written).
 inline constexpr std::string_view NoChipSelectNote =
-    "注意！无片选型号，另一端口指令将同时\n\r作用于本口";
+    QT_TRANSLATE_NOOP("vt441x", "注意！无片选型号，另一端口指令将同时\n\r作用于本口");
 
 // Register addresses.
 inline constexpr std::uint8_t DigitRegister0 = 0x00;          // 0x00..0x0f: segment byte

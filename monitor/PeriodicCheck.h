@@ -4,6 +4,7 @@
 
 #include "bus/BridgeLibrary.h"
 #include "bus/Unit1.h"
+#include "chip/TextMark.h"
 #include "monitor/MonitorWindow.h"
 #include "platform/TCriticalSection.h"
 #include "platform/TThread.h"
@@ -25,8 +26,8 @@ class TPeriodicCheck final : public TThread {
     static constexpr std::uint32_t Port2KeyLine = 0x10;
     static constexpr std::uint32_t KeyLineMask = Port1KeyLine | Port2KeyLine;
 
-    static constexpr const char* ConnectedText = "已连接";
-    static constexpr const char* NotConnectedText = "未连接";
+    static constexpr const char* ConnectedText = QT_TRANSLATE_NOOP("vt441x", "已连接");
+    static constexpr const char* NotConnectedText = QT_TRANSLATE_NOOP("vt441x", "未连接");
 
     TPeriodicCheck(bool createSuspended, TCriticalSection* lock, TSpiChannel* channel,
                    MonitorWindow& window);

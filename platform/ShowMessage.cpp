@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/MainThread.h"
+#include "platform/Translate.h"
 
 namespace platform {
 namespace {
@@ -28,8 +29,8 @@ void ShowMessage(const QString& text) {
         Capture()(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), Shown(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
@@ -47,7 +48,7 @@ void ShowException(const QString& message) {
         Capture()(message);
         return;
     }
-    QMessageBox::critical(nullptr, QApplication::applicationName(), message);
+    QMessageBox::critical(nullptr, QApplication::applicationName(), Shown(message));
 }
 
 #if defined(__linux__)
@@ -93,7 +94,7 @@ void ShowError(const QString& text) {
         Capture()(text);
         return;
     }
-    QMessageBox::critical(nullptr, QApplication::applicationName(), text);
+    QMessageBox::critical(nullptr, QApplication::applicationName(), Shown(text));
 }
 
 }  // namespace platform

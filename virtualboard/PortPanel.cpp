@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "chip/ChipTables.h"
+#include "platform/Translate.h"
 #include "virtualboard/KeypadView.h"
 #include "virtualboard/RegisterTable.h"
 #include "virtualboard/SevenSegmentView.h"
@@ -14,10 +15,6 @@
 
 namespace virtualboard {
 namespace {
-
-QString Text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 bool SamePicture(const ChipSnapshot& a, const ChipSnapshot& b) {
     return a.model == b.model && a.shown == b.shown && a.registers == b.registers &&
@@ -27,15 +24,13 @@ bool SamePicture(const ChipSnapshot& a, const ChipSnapshot& b) {
 }  // namespace
 
 PortPanel::PortPanel(VirtualBoard& board, int port, QWidget* parent)
-    : QGroupBox(port == 1 ? QStringLiteral("接口1") : QStringLiteral("接口2"), parent),
-      board_(board),
-      port_(port) {
+    : QGroupBox(port == 1 ? tr("接口1") : tr("接口2"), parent), board_(board), port_(port) {
     setObjectName(QStringLiteral("port%1").arg(port));
 
     model_ = new QComboBox(this);
     model_->setObjectName("modelCombo");
     for (std::string_view name : chip::ModelNames) {
-        model_->addItem(Text(name));
+        model_->addItem(platform::Tr(name));
     }
     model_->setCurrentIndex(board_.Snapshot(port_).model);
     connect(model_, &QComboBox::currentIndexChanged, this,
@@ -50,7 +45,7 @@ PortPanel::PortPanel(VirtualBoard& board, int port, QWidget* parent)
     registers_ = new RegisterTable(this);
 
     auto* modelRow = new QHBoxLayout;
-    modelRow->addWidget(new QLabel(QStringLiteral("型号"), this));
+    modelRow->addWidget(new QLabel(tr("型号"), this));
     modelRow->addWidget(model_, 1);
     modelRow->addWidget(keyLine_);
 
@@ -78,8 +73,7 @@ void PortPanel::Refresh() {
         model_->setCurrentIndex(snapshot.model);
     }
     if (keyLineMoved) {
-        keyLine_->setText(snapshot.keyLine ? QStringLiteral("按键线：高")
-                                           : QStringLiteral("按键线：低"));
+        keyLine_->setText(snapshot.keyLine ? tr("按键线：高") : tr("按键线：低"));
     }
     registers_->SetValues(snapshot.registers, snapshot.keyWord);
 }

@@ -13,7 +13,6 @@
 namespace virtualboard {
 namespace {
 
-const QString Caption = QStringLiteral("寄存器");
 constexpr int ListSize = static_cast<int>(chip::RegisterNames.size());
 constexpr int Rows = (ListSize + RegisterTable::Columns - 1) / RegisterTable::Columns;
 
@@ -37,7 +36,7 @@ int RegisterTable::CellCount() const {
 void RegisterTable::Measure() {
     const QFontMetrics metrics(font());
     cellWidth_ = metrics.horizontalAdvance(QStringLiteral("00=00  "));
-    keyWidth_ = metrics.horizontalAdvance(QStringLiteral("按键字=0000"));
+    keyWidth_ = metrics.horizontalAdvance(tr("按键字=%1").arg(QStringLiteral("0000")));
     lineHeight_ = metrics.lineSpacing();
     ascent_ = metrics.ascent();
 }
@@ -67,7 +66,7 @@ QRect RegisterTable::CellRect(int cell) const {
 
 QString RegisterTable::CellText(int cell) const {
     if (cell >= ListSize) {
-        return QStringLiteral("按键字=") + Hex(keyWord_, 4);
+        return tr("按键字=%1").arg(Hex(keyWord_, 4));
     }
     const std::uint8_t address = chip::RegisterAddress(cell);
     return Hex(address, 2) + QLatin1Char('=') + Hex(registers_[address], 2);
@@ -99,7 +98,7 @@ void RegisterTable::paintEvent(QPaintEvent* event) {
     painter.setPen(palette().color(QPalette::WindowText));
     const QRegion& region = event->region();
     if (region.intersects(QRect(0, 0, width(), lineHeight_))) {
-        painter.drawText(QPoint(0, ascent_), Caption);
+        painter.drawText(QPoint(0, ascent_), tr("寄存器"));
     }
     for (int cell = 0; cell < CellCount(); ++cell) {
         const QRect rect = CellRect(cell);
@@ -110,7 +109,7 @@ void RegisterTable::paintEvent(QPaintEvent* event) {
 }
 
 QString RegisterTable::Text() const {
-    QString text = Caption + QLatin1Char('\n');
+    QString text = tr("寄存器") + QLatin1Char('\n');
     for (int cell = 0; cell < ListSize; ++cell) {
         text += CellText(cell);
         text += (cell % Columns == Columns - 1) ? QStringLiteral("\n") : QStringLiteral("  ");
@@ -120,8 +119,7 @@ QString RegisterTable::Text() const {
 
 void RegisterTable::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("复制"), this,
-                   [this] { QApplication::clipboard()->setText(Text()); });
+    menu.addAction(tr("复制"), this, [this] { QApplication::clipboard()->setText(Text()); });
     menu.exec(event->globalPos());
 }
 

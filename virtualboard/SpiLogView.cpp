@@ -156,8 +156,7 @@ void SpiLogView::scrollContentsBy(int, int) {
 
 void SpiLogView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("复制"), this,
-                   [this] { QApplication::clipboard()->setText(Text()); });
+    menu.addAction(tr("复制"), this, [this] { QApplication::clipboard()->setText(Text()); });
     menu.exec(event->globalPos());
 }
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/Translate.h"
 #include "virtualboard/PortPanel.h"
 #include "virtualboard/SpiLogView.h"
 #include "virtualboard/VirtualBoard.h"
@@ -19,7 +20,8 @@ constexpr std::uint8_t GetPinValues = 0x31;
 
 QString CountersText(std::uint64_t exchanges, std::uint64_t busy, std::uint64_t transfers,
                      std::uint64_t bytes) {
-    return QStringLiteral("报告交换 %1 次，忙 %2 次，SPI传输 %3 次，%4 字节")
+    return platform::Tr(
+               QT_TRANSLATE_NOOP("vt441x", "报告交换 %1 次，忙 %2 次，SPI传输 %3 次，%4 字节"))
         .arg(exchanges)
         .arg(busy)
         .arg(transfers)
@@ -36,7 +38,7 @@ VirtualBoardWindow::VirtualBoardWindow(VirtualBoard& board, QWidget* parent)
       timer_(new QTimer(this)),
       logTimer_(new QTimer(this)),
       countersTimer_(new QTimer(this)) {
-    setWindowTitle(QStringLiteral("虚拟板"));
+    setWindowTitle(tr("虚拟板"));
     setObjectName("virtualBoardWindow");
 
     auto* ports = new QHBoxLayout;
@@ -119,9 +121,9 @@ void VirtualBoardWindow::RefreshAndGoOnWhileBlinking() {
 
 QWidget* VirtualBoardWindow::MakeUsbBox() {
     auto* box = new QGroupBox(QStringLiteral("USB"), this);
-    plugIn_ = new QPushButton(QStringLiteral("插入"), box);
+    plugIn_ = new QPushButton(tr("插入"), box);
     plugIn_->setObjectName("plugInButton");
-    unplug_ = new QPushButton(QStringLiteral("拔出"), box);
+    unplug_ = new QPushButton(tr("拔出"), box);
     unplug_->setObjectName("unplugButton");
     plugState_ = new QLabel(box);
     connect(plugIn_, &QPushButton::clicked, this, [this] {
@@ -140,22 +142,22 @@ QWidget* VirtualBoardWindow::MakeUsbBox() {
 }
 
 QWidget* VirtualBoardWindow::MakeFaultBox() {
-    auto* box = new QGroupBox(QStringLiteral("故障"), this);
+    auto* box = new QGroupBox(tr("故障"), this);
     auto* row = new QHBoxLayout;
     auto addFault = [&](const QString& text, const char* name, Fault fault) {
         auto* button = new QPushButton(text, box);
         button->setObjectName(name);
-        button->setToolTip(QStringLiteral("下一个请求丢失，不作应答"));
+        button->setToolTip(tr("下一个请求丢失，不作应答"));
         connect(button, &QPushButton::clicked, this, [this, fault] {
             board_.FailNext(fault);
             Refresh();
         });
         row->addWidget(button);
     };
-    addFault(QStringLiteral("状态查询失败"), "failStatusButton", Fault::StatusPoll);
-    addFault(QStringLiteral("传输失败"), "failTransferButton", Fault::Transfer);
-    addFault(QStringLiteral("读引脚失败"), "failPinReadButton", Fault::PinRead);
-    refuseOpen_ = new QCheckBox(QStringLiteral("无法打开"), box);
+    addFault(tr("状态查询失败"), "failStatusButton", Fault::StatusPoll);
+    addFault(tr("传输失败"), "failTransferButton", Fault::Transfer);
+    addFault(tr("读引脚失败"), "failPinReadButton", Fault::PinRead);
+    refuseOpen_ = new QCheckBox(tr("无法打开"), box);
     refuseOpen_->setObjectName("refuseOpenBox");
     connect(refuseOpen_, &QCheckBox::toggled, this,
             [this](bool refused) { board_.SetOpenRefused(refused); });
@@ -176,9 +178,9 @@ QWidget* VirtualBoardWindow::MakeFaultBox() {
 }
 
 QWidget* VirtualBoardWindow::MakeLogBox() {
-    auto* box = new QGroupBox(QStringLiteral("SPI记录"), this);
+    auto* box = new QGroupBox(tr("SPI记录"), this);
     log_ = new SpiLogView(SpiLog::DefaultCapacity, box);
-    auto* clear = new QPushButton(QStringLiteral("清除"), box);
+    auto* clear = new QPushButton(tr("清除"), box);
     clear->setObjectName("clearLogButton");
     connect(clear, &QPushButton::clicked, this, [this] {
         board_.WireLog().Clear();
@@ -215,12 +217,12 @@ void VirtualBoardWindow::RefreshChanged() {
 
 void VirtualBoardWindow::RefreshUsb() {
     const bool plugged = board_.PluggedIn();
-    plugState_->setText(plugged ? QStringLiteral("已插入") : QStringLiteral("已拔出"));
+    plugState_->setText(plugged ? tr("已插入") : tr("已拔出"));
     plugIn_->setEnabled(!plugged);
     unplug_->setEnabled(plugged);
 
     const FaultPlan& faults = board_.Faults();
-    const QString fired = QStringLiteral("已丢失：状态查询 %1，传输 %2，读引脚 %3")
+    const QString fired = tr("已丢失：状态查询 %1，传输 %2，读引脚 %3")
                               .arg(faults.Fired(Fault::StatusPoll))
                               .arg(faults.Fired(Fault::Transfer))
                               .arg(faults.Fired(Fault::PinRead));

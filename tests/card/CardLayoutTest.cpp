@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Language.h"
 #include "tests/card/CardFixture.h"
 
 namespace {
@@ -177,9 +178,17 @@ TEST_F(NewCard, LabelsFitTheirTextsAfterTheFontChanges) {
     }
 }
 
+// A card made in one of the program's languages.
+struct CardInLanguage : ::testing::TestWithParam<Language> {
+    ScopedTranslation translation{GetParam()};
+    TTestCard card{nullptr};
+};
+
 // Everything a control shows lies inside its own frame and inside its parent, and no two
-// controls of one parent cover each other, with the longest texts the card ever shows.
-TEST_F(NewCard, NothingIsClippedOrOverlapsInTheWindowFont) {
+// controls of one parent cover each other, with the longest texts the card ever shows, in
+// either language.
+TEST_P(CardInLanguage, NothingIsClippedOrOverlapsInTheWindowFont) {
+    ASSERT_TRUE(translation.Installed());
     card.setFont(CjkFont());
     card.FillLists();
     card.NoChipSelectWarning->setVisible(true);
@@ -221,5 +230,11 @@ TEST_F(NewCard, NothingIsClippedOrOverlapsInTheWindowFont) {
         EXPECT_GE(edit->height(), edit->fontMetrics().height());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, CardInLanguage,
+                         ::testing::Values(Language::Chinese, Language::English),
+                         [](const auto& info) {
+                             return info.param == Language::English ? "English" : "Chinese";
+                         });
 
 }  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QTranslator>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The language of the window. Its texts are written in Chinese; English comes from the
+// translation compiled into the program (translations/).
+enum class Language { Chinese, English };
+
+// The value of an environment variable, empty where it is not set.
+using EnvironmentLookup = std::function<std::string(const char* name)>;
+
+// The language the user's locale asks for, by the rule of gettext: the locale of messages is
+// the first of LC_ALL, LC_MESSAGES and LANG that is set; unless it is C or POSIX, the list in
+// LANGUAGE comes first. English for an `en` entry, Chinese for a `zh` one and for every
+// locale without either (C and POSIX too).
+Language LanguageOfLocale(const EnvironmentLookup& environment);
+
+// `option` is the value of --lang: "zh", "en", or empty to follow the locale.
+Language ChooseLanguage(std::string_view option, const EnvironmentLookup& environment);
+
+// Reads the variables of this process.
+std::string ProcessEnvironment(const char* name);
+
+// The translation of `language` in use for the object's lifetime (none for Chinese, the
+// language the texts are written in). Made after the application object and before any
+// window: a text is translated when its control is made.
+class ScopedTranslation {
+  public:
+    explicit ScopedTranslation(Language language);
+    ~ScopedTranslation();
+    ScopedTranslation(const ScopedTranslation&) = delete;
+    ScopedTranslation& operator=(const ScopedTranslation&) = delete;
+
+    // False when the English translation could not be loaded: the texts stay Chinese.
+    bool Installed() const { return installed_; }
+
+  private:
+    QTranslator translator_;
+    bool installed_ = false;
+};

@@ -1,0 +1,373 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>virtualboard::PortPanel</name>
+    <message>
+        <source>接口1</source>
+        <translation>Port 1</translation>
+    </message>
+    <message>
+        <source>接口2</source>
+        <translation>Port 2</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>按键线：高</source>
+        <translation>Key line: high</translation>
+    </message>
+    <message>
+        <source>按键线：低</source>
+        <translation>Key line: low</translation>
+    </message>
+    <message>
+        <source>寄存器
+</source>
+        <translation>Registers
+</translation>
+    </message>
+    <message>
+        <source>按键字=%1</source>
+        <translation>Key word=%1</translation>
+    </message>
+</context>
+<context>
+    <name>virtualboard::VirtualBoardWindow</name>
+    <message>
+        <source>虚拟板</source>
+        <translation>Virtual board</translation>
+    </message>
+    <message>
+        <source>插入</source>
+        <translation>Plug in</translation>
+    </message>
+    <message>
+        <source>拔出</source>
+        <translation>Unplug</translation>
+    </message>
+    <message>
+        <source>故障</source>
+        <translation>Faults</translation>
+    </message>
+    <message>
+        <source>下一个请求丢失，不作应答</source>
+        <translation>The next request is lost and gets no answer</translation>
+    </message>
+    <message>
+        <source>状态查询失败</source>
+        <translation>Fail status poll</translation>
+    </message>
+    <message>
+        <source>传输失败</source>
+        <translation>Fail transfer</translation>
+    </message>
+    <message>
+        <source>读引脚失败</source>
+        <translation>Fail pin read</translation>
+    </message>
+    <message>
+        <source>无法打开</source>
+        <translation>Refuse to open</translation>
+    </message>
+    <message>
+        <source>SPI记录</source>
+        <translation>SPI log</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>已插入</source>
+        <translation>Plugged in</translation>
+    </message>
+    <message>
+        <source>已拔出</source>
+        <translation>Unplugged</translation>
+    </message>
+    <message>
+        <source>已丢失：状态查询 %1，传输 %2，读引脚 %3</source>
+        <translation>Lost: status polls %1, transfers %2, pin reads %3</translation>
+    </message>
+</context>
+<context>
+    <name>vt441x</name>
+    <message>
+        <source>接口1</source>
+        <translation>Port 1</translation>
+    </message>
+    <message>
+        <source>接口2</source>
+        <translation>Port 2</translation>
+    </message>
+    <message>
+        <source>接口速率</source>
+        <translation>SPI rate</translation>
+    </message>
+    <message>
+        <source>用户自定义指令</source>
+        <translation>Custom command</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Chip</translation>
+    </message>
+    <message>
+        <source>演示程序</source>
+        <translation>Demo</translation>
+    </message>
+    <message>
+        <source>目标寄存器</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>最低位位置</source>
+        <translation>Lowest digit</translation>
+    </message>
+    <message>
+        <source>显示宽度</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>演示宽度</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>发送</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>二进制</source>
+        <translation>Bin</translation>
+    </message>
+    <message>
+        <source>十进制</source>
+        <translation>Dec</translation>
+    </message>
+    <message>
+        <source>十六进制</source>
+        <translation>Hex</translation>
+    </message>
+    <message>
+        <source>请选择演示程序</source>
+        <translation>Please choose a demo program</translation>
+    </message>
+    <message>
+        <source>输入数据格式或范围错误！
+<byte value="xd"/>
+<byte value="xd"/>二进制：0b00000000 - 0b11111111
+<byte value="xd"/>十进制：0 - 255
+<byte value="xd"/>十六进制：0x00 - 0xff</source>
+        <translation>Wrong data format or value out of range!
+<byte value="xd"/>
+<byte value="xd"/>Binary: 0b00000000 - 0b11111111
+<byte value="xd"/>Decimal: 0 - 255
+<byte value="xd"/>Hexadecimal: 0x00 - 0xff</translation>
+    </message>
+    <message>
+        <source>VT4411 5位模式</source>
+        <translation>VT4411 5-digit</translation>
+    </message>
+    <message>
+        <source>VT4411 6位模式</source>
+        <translation>VT4411 6-digit</translation>
+    </message>
+    <message>
+        <source>0x00 第0位显示寄存器</source>
+        <translation>0x00 Digit 0</translation>
+    </message>
+    <message>
+        <source>0x01 第1位显示寄存器</source>
+        <translation>0x01 Digit 1</translation>
+    </message>
+    <message>
+        <source>0x02 第2位显示寄存器</source>
+        <translation>0x02 Digit 2</translation>
+    </message>
+    <message>
+        <source>0x03 第3位显示寄存器</source>
+        <translation>0x03 Digit 3</translation>
+    </message>
+    <message>
+        <source>0x04 第4位显示寄存器</source>
+        <translation>0x04 Digit 4</translation>
+    </message>
+    <message>
+        <source>0x05 第5位显示寄存器</source>
+        <translation>0x05 Digit 5</translation>
+    </message>
+    <message>
+        <source>0x06 第6位显示寄存器</source>
+        <translation>0x06 Digit 6</translation>
+    </message>
+    <message>
+        <source>0x07 第7位显示寄存器</source>
+        <translation>0x07 Digit 7</translation>
+    </message>
+    <message>
+        <source>0x08 第8位显示寄存器</source>
+        <translation>0x08 Digit 8</translation>
+    </message>
+    <message>
+        <source>0x09 第9位显示寄存器</source>
+        <translation>0x09 Digit 9</translation>
+    </message>
+    <message>
+        <source>0x0a 第10位显示寄存器</source>
+        <translation>0x0a Digit 10</translation>
+    </message>
+    <message>
+        <source>0x0b 第11位显示寄存器</source>
+        <translation>0x0b Digit 11</translation>
+    </message>
+    <message>
+        <source>0x0c 第12位显示寄存器</source>
+        <translation>0x0c Digit 12</translation>
+    </message>
+    <message>
+        <source>0x0d 第13位显示寄存器</source>
+        <translation>0x0d Digit 13</translation>
+    </message>
+    <message>
+        <source>0x0e 第14位显示寄存器</source>
+        <translation>0x0e Digit 14</translation>
+    </message>
+    <message>
+        <source>0x0f 第15位显示寄存器</source>
+        <translation>0x0f Digit 15</translation>
+    </message>
+    <message>
+        <source>0x10 第0位段闪烁控制</source>
+        <translation>0x10 Digit 0 segment blink</translation>
+    </message>
+    <message>
+        <source>0x11 第1位段闪烁控制</source>
+        <translation>0x11 Digit 1 segment blink</translation>
+    </message>
+    <message>
+        <source>0x12 第2位段闪烁控制</source>
+        <translation>0x12 Digit 2 segment blink</translation>
+    </message>
+    <message>
+        <source>0x13 第3位段闪烁控制</source>
+        <translation>0x13 Digit 3 segment blink</translation>
+    </message>
+    <message>
+        <source>0x14 第4位段闪烁控制</source>
+        <translation>0x14 Digit 4 segment blink</translation>
+    </message>
+    <message>
+        <source>0x15 第5位段闪烁控制</source>
+        <translation>0x15 Digit 5 segment blink</translation>
+    </message>
+    <message>
+        <source>0x16 第6位段闪烁控制</source>
+        <translation>0x16 Digit 6 segment blink</translation>
+    </message>
+    <message>
+        <source>0x17 第7位段闪烁控制</source>
+        <translation>0x17 Digit 7 segment blink</translation>
+    </message>
+    <message>
+        <source>0x18 第0-7位位闪烁控制</source>
+        <translation>0x18 Blink digits 0-7</translation>
+    </message>
+    <message>
+        <source>0x19 第8-15位位闪烁控制</source>
+        <translation>0x19 Blink digits 8-15</translation>
+    </message>
+    <message>
+        <source>0x1a 闪烁速度控制</source>
+        <translation>0x1a Blink speed</translation>
+    </message>
+    <message>
+        <source>0x1b 译码寄存器</source>
+        <translation>0x1b Decode</translation>
+    </message>
+    <message>
+        <source>0x1c 段寻址寄存器</source>
+        <translation>0x1c Segment address</translation>
+    </message>
+    <message>
+        <source>0x1d 群操作寄存器</source>
+        <translation>0x1d Group write</translation>
+    </message>
+    <message>
+        <source>0x1e 扩展位译码</source>
+        <translation>0x1e Extended decode</translation>
+    </message>
+    <message>
+        <source>0x20 扩展位映射</source>
+        <translation>0x20 Extended map</translation>
+    </message>
+    <message>
+        <source>十进制计数(无引导0)-驱动库函数</source>
+        <translation>Decimal count, no leading 0s</translation>
+    </message>
+    <message>
+        <source>十进制计数(保留引导0)-驱动库函数</source>
+        <translation>Decimal count with leading 0s</translation>
+    </message>
+    <message>
+        <source>十六进制计数-驱动库函数</source>
+        <translation>Hexadecimal count</translation>
+    </message>
+    <message>
+        <source>群写入(全局写入)</source>
+        <translation>Group write (all digits)</translation>
+    </message>
+    <message>
+        <source>段寻址指令演示</source>
+        <translation>Segment addressing</translation>
+    </message>
+    <message>
+        <source>扩展位数字显示</source>
+        <translation>Extended digits</translation>
+    </message>
+    <message>
+        <source>按位闪烁演示</source>
+        <translation>Digit blink</translation>
+    </message>
+    <message>
+        <source>单独段闪烁演示</source>
+        <translation>Segment blink</translation>
+    </message>
+    <message>
+        <source>显示日期时间</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>注意！无片选型号，另一端口指令将同时
+<byte value="xd"/>作用于本口</source>
+        <translation>Note! No chip select: the other port's
+<byte value="xd"/>commands act on this chip too</translation>
+    </message>
+    <message>
+        <source>已连接</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>报告交换 %1 次，忙 %2 次，SPI传输 %3 次，%4 字节</source>
+        <translation>%1 report exchanges, %2 busy, %3 SPI transfers, %4 bytes</translation>
+    </message>
+</context>
+</TS>
