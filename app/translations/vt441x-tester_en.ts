@@ -23,15 +23,27 @@
         <source>按键线：低</source>
         <translation>Key line: low</translation>
     </message>
-    <message>
-        <source>寄存器
-</source>
-        <translation>Registers
-</translation>
-    </message>
+</context>
+<context>
+    <name>virtualboard::RegisterTable</name>
     <message>
         <source>按键字=%1</source>
         <translation>Key word=%1</translation>
+    </message>
+    <message>
+        <source>寄存器</source>
+        <translation>Registers</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+</context>
+<context>
+    <name>virtualboard::SpiLogView</name>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
     </message>
 </context>
 <context>
@@ -354,7 +366,7 @@
     <message>
         <source>注意！无片选型号，另一端口指令将同时
 <byte value="xd"/>作用于本口</source>
-        <translation>Note! No chip select: the other port's
+        <translation>Note! No chip select: the other port&apos;s
 <byte value="xd"/>commands act on this chip too</translation>
     </message>
     <message>

@@ -13,6 +13,7 @@
 #include "card/testCard.h"
 #include "platform/ShowMessage.h"
 #include "tests/app/WindowFixture.h"
+#include "virtualboard/RegisterTable.h"
 #include "virtualboard/VirtualBoard.h"
 #include "virtualboard/VirtualBoardWindow.h"
 
@@ -98,7 +99,11 @@ TEST_F(EnglishWindow, StatusTextsEndBeforeTheFirstCard) {
 TEST_F(EnglishWindow, VirtualBoardWindowShowsNoChineseText) {
     virtualboard::VirtualBoard board{virtualboard::Pacing::Accounted};
     virtualboard::VirtualBoardWindow window(board);
-    ExpectNoChinese(ShownTexts(window));
+    QStringList texts = ShownTexts(window);
+    for (const auto* table : window.findChildren<virtualboard::RegisterTable*>()) {
+        texts << table->Text();  // drawn, not a control's text
+    }
+    ExpectNoChinese(texts);
     EXPECT_EQ(window.windowTitle(), "Virtual board");
 }
 
