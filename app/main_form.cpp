@@ -72,16 +72,18 @@ QString FromUtf8(std::string_view text) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* owner, BridgeLibrary& bridge) : QWidget(owner) {
+TForm1::TForm1(QWidget* owner, BridgeLibrary& bridge)
+    : QWidget(owner),
+      bus_(std::make_unique<SpiBus>(bridge)),
+      Connected(bus_->Connected()),
+      BusLock(bus_->Lock()),
+      Channel(bus_->View()) {
     Form1 = this;
     try {
         CreateControls();
-        Connected = false;
-        BusLock = new TCriticalSection;
-        Channel = new TSpiChannel(bridge, Connected);
         Card1 = MakeCard(QT_TRANSLATE_NOOP("vt441x", "接口1"), 80, Image_port1);
         Card2 = MakeCard(QT_TRANSLATE_NOOP("vt441x", "接口2"), 375, Image_port2);
-        Monitor = new TPeriodicCheck(false, BusLock, Channel, *this);
+        Monitor = new TPeriodicCheck(false, *bus_, *this);
     } catch (...) {
         ReleaseOwned();
         Form1 = nullptr;
@@ -91,8 +93,9 @@ TForm1::TForm1(QWidget* owner, BridgeLibrary& bridge) : QWidget(owner) {
 
 TForm1::~TForm1() {
     FormClose();
-    if (!threadsRemain_) {
-        delete Channel;
+    if (threadsRemain_) {
+        // A demonstration still runs on the bus: it stays until the process ends.
+        static_cast<void>(bus_.release());
     }
     if (Form1 == this) {
         Form1 = nullptr;
@@ -201,9 +204,8 @@ void TForm1::TrackBar1Change() {
     Label2->setText(QString::number(rate) + "kbps");
     FitLabel(Label2, 28, 13);
     // No bus call while not connected: each connection starts at 64 kbit/s anyway.
-    if (Connected.load() && BusLock != nullptr) {
-        TCriticalSection::Guard hold(*BusLock);
-        Channel->SetBitRate(static_cast<std::uint32_t>(rate) * 1000);
+    if (Connected.load() && !busReleased_) {
+        SpiBus::Hold(*bus_)->SetBitRate(static_cast<std::uint32_t>(rate) * 1000);
     }
 }
 
@@ -227,12 +229,11 @@ void TForm1::FormClose() {
     Monitor = nullptr;
     threadsRemain_ = !StopRunners(RunnerStopTimeout);
     if (!threadsRemain_) {
-        delete BusLock;
-        BusLock = nullptr;
-        // The cards must not reach the released lock from a late click either.
+        busReleased_ = true;
+        // Nothing reaches the bus after the close, not a late click either.
         for (TTestCard* card : {Card1, Card2}) {
             if (card != nullptr) {
-                card->Bind(nullptr, nullptr, card->ChipSelect);
+                card->Bind(nullptr, card->ChipSelect);
             }
         }
     }
@@ -257,10 +258,6 @@ bool TForm1::StopRunners(std::chrono::milliseconds timeout) {
 void TForm1::ReleaseOwned() {
     delete Monitor;
     Monitor = nullptr;
-    delete BusLock;
-    BusLock = nullptr;
-    delete Channel;
-    Channel = nullptr;
 }
 
 TTestCard* TForm1::CardOf(std::int32_t port) const {
@@ -283,10 +280,9 @@ void TForm1::SetStatusTooltip(std::string_view text) {
     Image_black->setToolTip(tip);
 }
 
-void TForm1::BindCard(std::int32_t port, TCriticalSection* lock, TSpiChannel* channel,
-                      std::int32_t chipSelect) {
+void TForm1::BindCard(std::int32_t port, std::int32_t chipSelect) {
     if (TTestCard* card = CardOf(port)) {
-        card->Bind(lock, channel, chipSelect);
+        card->Bind(bus_.get(), chipSelect);
     }
 }
 

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "bus/BridgeLibrary.h"
+#include "bus/SpiBus.h"
 #include "bus/Unit1.h"
 #include "monitor/MonitorWindow.h"
 #include "monitor/PeriodicCheck.h"
@@ -19,10 +21,13 @@
 class TTestCard;
 
 // The main window: the connection status, the bit-rate track bar and the test cards of the
-// two ports. It owns the one SPI channel, the bus lock and the connection monitor, and holds
-// the connection flag that every bus user consults.
+// two ports. It owns the bus (the one SPI channel, the bus lock and the connection flag that
+// every bus user consults) and the connection monitor.
 class TForm1 : public QWidget, public MonitorWindow {
     Q_OBJECT
+    // Built first: Connected, BusLock and Channel below refer into it.
+    std::unique_ptr<SpiBus> bus_;
+
   public:
     static constexpr int ClientWidth = 668;
     static constexpr int ClientHeight = 661;
@@ -65,29 +70,32 @@ class TForm1 : public QWidget, public MonitorWindow {
     TImage* Image_port1 = nullptr;
     TImage* Image_port2 = nullptr;
 
+    // The bus, by the names the rest of the program knows: the connection flag, the bus lock,
+    // and the channel's read-only views (the channel itself is reached by holding the bus).
+    std::atomic<bool>& Connected;
+    TCriticalSection& BusLock;
+    const TSpiChannel& Channel;
+    SpiBus& Bus() { return *bus_; }
+
     // Objects made in code.
-    TSpiChannel* Channel = nullptr;
     TPeriodicCheck* Monitor = nullptr;
-    TCriticalSection* BusLock = nullptr;
     TTestCard* Card1 = nullptr;
     TTestCard* Card2 = nullptr;
-    std::atomic<bool> Connected{false};
 
     void FormCreate();
     void TrackBar1Change();
-    // Ends the monitor and every running demonstration, then releases the bus lock. Runs when
-    // the window closes, or from the destructor when it never did.
+    // Ends the monitor and every running demonstration, then lets go of the bus (the cards no
+    // longer reach it). Runs when the window closes, or from the destructor when it never did.
     void FormClose();
-    // True when a demonstration did not end in time at close: the lock, the channel and the
-    // bridge must then stay alive until the process ends.
+    // True when a demonstration did not end in time at close: the bus and the bridge must then
+    // stay alive until the process ends.
     bool ThreadsRemain() const { return threadsRemain_; }
 
     // Window as the monitor sees it (user-interface thread).
     void SetStatusText(std::string_view text) override;
     void SetConnectedSymbolVisible(bool visible) override;
     void SetStatusTooltip(std::string_view text) override;
-    void BindCard(std::int32_t port, TCriticalSection* lock, TSpiChannel* channel,
-                  std::int32_t chipSelect) override;
+    void BindCard(std::int32_t port, std::int32_t chipSelect) override;
     void SetTrackBarPosition(int position) override;
     void SetCardButtonsEnabled(std::int32_t port, bool enabled) override;
     void ShowCardKeys(std::int32_t port, std::uint16_t keys) override;
@@ -108,6 +116,7 @@ class TForm1 : public QWidget, public MonitorWindow {
     void ReleaseOwned();
 
     bool closed_ = false;
+    bool busReleased_ = false;  // by FormClose, once nothing runs on the bus any more
     bool threadsRemain_ = false;
 };
 

@@ -8,8 +8,7 @@
 namespace bench {
 
 BoardRig::BoardRig(virtualboard::Pacing pacing, bool monitorRuns)
-    : board(pacing),
-      monitor(std::make_unique<TPeriodicCheck>(!monitorRuns, &lock, &channel, window)) {}
+    : board(pacing), monitor(std::make_unique<TPeriodicCheck>(!monitorRuns, bus, window)) {}
 
 BoardRig::~BoardRig() {
     StopRunners();
@@ -17,19 +16,19 @@ BoardRig::~BoardRig() {
 }
 
 bool BoardRig::ConnectByPolling() {
-    for (int poll = 0; poll < 10 && !connected.load(); ++poll) {
+    for (int poll = 0; poll < 10 && !bus.IsConnected(); ++poll) {
         monitor->Poll();
     }
-    return connected.load();
+    return bus.IsConnected();
 }
 
 bool BoardRig::WaitForConnection() {
-    return platform::WaitOnMainThread([this] { return connected.load(); }, std::chrono::seconds(5));
+    return platform::WaitOnMainThread([this] { return bus.IsConnected(); },
+                                      std::chrono::seconds(5));
 }
 
 void BoardRig::SetBitRate(std::uint32_t bitRate) {
-    TCriticalSection::Guard hold(lock);
-    channel.SetBitRate(bitRate);
+    SpiBus::Hold(bus)->SetBitRate(bitRate);
 }
 
 void BoardRig::StartRunner(std::int32_t port, std::int32_t demo, std::int32_t lowest,
@@ -37,7 +36,7 @@ void BoardRig::StartRunner(std::int32_t port, std::int32_t demo, std::int32_t lo
     Runner& runner = runners_.at(static_cast<std::size_t>(port - 1));
     auto ended = std::make_shared<std::atomic<bool>>(false);
     runner.ended = ended;
-    runner.thread = new TTests(true, &lock, &channel, port, demo, lowest, width);
+    runner.thread = new TTests(true, bus, port, demo, lowest, width);
     // Runs on the main thread just before the runner frees itself.
     runner.thread->OnTerminate = [ended] { ended->store(true); };
     runner.thread->Start();

@@ -6,11 +6,10 @@
 #include <memory>
 #include <string_view>
 
-#include "bus/Unit1.h"
+#include "bus/SpiBus.h"
 #include "mcp2210/Mcp2210Library.h"
 #include "monitor/MonitorWindow.h"
 #include "monitor/PeriodicCheck.h"
-#include "platform/TCriticalSection.h"
 #include "virtualboard/VirtualBoard.h"
 
 class TTests;
@@ -23,7 +22,7 @@ class NullWindow final : public MonitorWindow {
     void SetStatusText(std::string_view) override {}
     void SetConnectedSymbolVisible(bool) override {}
     void SetStatusTooltip(std::string_view) override {}
-    void BindCard(std::int32_t, TCriticalSection*, TSpiChannel*, std::int32_t) override {}
+    void BindCard(std::int32_t, std::int32_t) override {}
     void SetTrackBarPosition(int) override {}
     void SetCardButtonsEnabled(std::int32_t, bool) override {}
     void ShowCardKeys(std::int32_t, std::uint16_t) override {}
@@ -56,9 +55,7 @@ class BoardRig {
 
     virtualboard::VirtualBoard board;  // built with the pacing given
     mcp2210::Mcp2210Library driver{board.HidBus()};
-    std::atomic<bool> connected{false};
-    TSpiChannel channel{driver, connected};
-    TCriticalSection lock;
+    SpiBus bus{driver};
     NullWindow window;
     std::unique_ptr<TPeriodicCheck> monitor;
 

@@ -117,16 +117,16 @@ void CountChannelCalls() {
 
     Count count(rig.board);
     for (int i = 0; i < Operations; ++i) {
-        TCriticalSection::Guard hold(rig.lock);
-        rig.channel.WriteRead(chip::DecodeRegister, static_cast<std::uint8_t>(i % 10), 1);
+        SpiBus::Hold(rig.bus)->WriteRead(chip::DecodeRegister, static_cast<std::uint8_t>(i % 10),
+                                         1);
     }
     count.Print("writeread");
 
     count.Start();
     for (int i = 0; i < Operations; ++i) {
-        TCriticalSection::Guard hold(rig.lock);
+        SpiBus::Hold hold(rig.bus);
         for (std::uint8_t p = 0; p < 8; ++p) {
-            rig.channel.Queue(chip::DecodeRegister, static_cast<std::uint8_t>(p * 16 + i % 10), 1);
+            hold->Queue(chip::DecodeRegister, static_cast<std::uint8_t>(p * 16 + i % 10), 1);
         }
     }
     count.Print("batch8");
@@ -159,10 +159,10 @@ void CountDemo(const char* what, std::int32_t demo, std::int32_t width, int seco
     bench::BoardRig rig(virtualboard::Pacing::Accounted, true);
     {
         testsupport::ScopedParticipant holdTime(clock);
-        for (int ms = 0; ms < 1000 && !rig.connected.load(); ms += 10) {
+        for (int ms = 0; ms < 1000 && !rig.bus.IsConnected(); ms += 10) {
             clock.SleepMs(10);
         }
-        if (!rig.connected.load()) {
+        if (!rig.bus.IsConnected()) {
             std::fprintf(stderr, "the virtual board did not connect\n");
             return;
         }

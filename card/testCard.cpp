@@ -62,9 +62,8 @@ void TTestCard::FillLists() {
     WidthEdit->SetValue(DefaultWidth);
 }
 
-void TTestCard::Bind(TCriticalSection* lock, TSpiChannel* channel, std::int32_t chipSelect) {
-    Lock = lock;
-    Channel = channel;
+void TTestCard::Bind(SpiBus* bus, std::int32_t chipSelect) {
+    Bus = bus;
     ChipSelect = chipSelect;
 }
 
@@ -145,8 +144,8 @@ void TTestCard::StartClick() {
     if (!IsBound()) {
         return;  // no bus to run on yet
     }
-    auto* runner = new TTests(false, Lock, Channel, ChipSelect, demo, LowestDigitEdit->Value(),
-                              WidthEdit->Value());
+    auto* runner =
+        new TTests(false, *Bus, ChipSelect, demo, LowestDigitEdit->Value(), WidthEdit->Value());
     // The runner's end is handed to this thread, so it cannot run before this is set.
     liveRunners_.push_back(runner);
     runner->OnTerminate = [this, runner] { RunnerEnded(runner); };

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bus/Unit1.h"
-#include "platform/TCriticalSection.h"
+#include "bus/SpiBus.h"
 
 class QComboBox;
 class QLabel;
@@ -23,10 +22,10 @@ class TTests;
 // settings and Start and Stop, a one-register write, and sixteen buttons showing the key word
 // the chip returns with every command.
 //
-// Everything here runs on the user-interface thread. The card borrows the bus lock and the
-// channel (Bind) and starts demonstration runners that free themselves; it keeps the runners
-// it started that still run, so Stop never reaches one that has gone and the window can end
-// them all before the lock and the channel go (StopRunners).
+// Everything here runs on the user-interface thread. The card borrows the bus (Bind) and
+// starts demonstration runners that free themselves; it keeps the runners it started that
+// still run, so Stop never reaches one that has gone and the window can end them all before
+// the bus goes (StopRunners).
 class TTestCard : public QGroupBox {
     Q_OBJECT
   public:
@@ -41,8 +40,8 @@ class TTestCard : public QGroupBox {
     // Fills the register, model and demonstration lists and sets the spin edits for the first
     // model. Called once, when the main window is created.
     void FillLists();
-    // Borrows the bus lock and the channel and sets the port's chip select (1 or 2).
-    void Bind(TCriticalSection* lock, TSpiChannel* channel, std::int32_t chipSelect);
+    // Borrows the bus (null: none) and sets the port's chip select (1 or 2).
+    void Bind(SpiBus* bus, std::int32_t chipSelect);
     // Shows a key word: button i is down while bit (i + 8) mod 16 is 0. A word equal to the
     // one shown changes nothing, so keys toggled by hand stay until a different word arrives.
     void ShowKeys(std::uint16_t keys);
@@ -78,8 +77,7 @@ class TTestCard : public QGroupBox {
     std::int32_t DataValue = 0;
     std::int32_t ChipSelect = 0;
     std::uint16_t LastKeys = 0xFFFF;
-    TCriticalSection* Lock = nullptr;
-    TSpiChannel* Channel = nullptr;
+    SpiBus* Bus = nullptr;     // borrowed while bound; not owned
     TTests* Runner = nullptr;  // the runner last started, while it runs; not owned
     TImage* PortPicture = nullptr;
     QComboBox* ModelCombo = nullptr;
@@ -121,7 +119,7 @@ class TTestCard : public QGroupBox {
     // OnTerminate of a runner, on the user-interface thread just before it frees itself.
     void RunnerEnded(TTests* runner);
     bool IsLive(const TTests* runner) const;
-    bool IsBound() const { return Lock != nullptr && Channel != nullptr; }
+    bool IsBound() const { return Bus != nullptr; }
 
     std::vector<TTests*> liveRunners_;
 };

@@ -57,11 +57,7 @@ void TTestCard::WriteRegister(std::uint8_t address, std::uint8_t data) {
     if (!IsBound()) {
         return;  // not connected yet: there is no bus to write on
     }
-    std::uint16_t reply = 0;
-    {
-        // Only the transfer holds the lock; the key display waits for nobody.
-        TCriticalSection::Guard hold(*Lock);
-        reply = Channel->WriteRead(address, data, ChipSelect);
-    }
+    // Only the transfer holds the bus; the key display waits for nobody.
+    const std::uint16_t reply = SpiBus::Hold(*Bus)->WriteRead(address, data, ChipSelect);
     ShowKeys(reply);
 }

@@ -15,17 +15,17 @@ std::uint8_t BlinkBit(int indexInRegister) {
 }  // namespace
 
 void TTests::DigitBlinkCleanUp() {
-    TCriticalSection::Guard hold(*Lock);
-    Channel->WriteRead(chip::DigitBlinkLowRegister, 0, ChipSelect);
-    Channel->WriteRead(chip::DigitBlinkHighRegister, 0, ChipSelect);
-    Channel->WriteRead(chip::GroupRegister, demos::DarkDigit, ChipSelect);
+    SpiBus::Hold hold(Bus);
+    hold->WriteRead(chip::DigitBlinkLowRegister, 0, ChipSelect);
+    hold->WriteRead(chip::DigitBlinkHighRegister, 0, ChipSelect);
+    hold->WriteRead(chip::GroupRegister, demos::DarkDigit, ChipSelect);
 }
 
 void TTests::SegmentBlinkCleanUp() {
-    TCriticalSection::Guard hold(*Lock);
-    Channel->WriteRead(chip::GroupRegister, demos::DarkDigit, ChipSelect);
-    Channel->WriteRead(chip::SegmentBlinkRegister0 + 3, 0, ChipSelect);
-    Channel->WriteRead(chip::SegmentBlinkRegister0 + 2, 0, ChipSelect);
+    SpiBus::Hold hold(Bus);
+    hold->WriteRead(chip::GroupRegister, demos::DarkDigit, ChipSelect);
+    hold->WriteRead(chip::SegmentBlinkRegister0 + 3, 0, ChipSelect);
+    hold->WriteRead(chip::SegmentBlinkRegister0 + 2, 0, ChipSelect);
 }
 
 void TTests::DemoDigitBlink() {
@@ -35,12 +35,13 @@ void TTests::DemoDigitBlink() {
             return;
         }
         SeedRandom();
-        Lock->Acquire();
-        for (int i = 0; i < width; ++i) {
-            Channel->Queue(chip::DecodeRegister, static_cast<std::uint8_t>(i * 16 + Rand() % 10),
-                           ChipSelect);
+        {
+            SpiBus::Hold hold(Bus);
+            for (int i = 0; i < width; ++i) {
+                hold->Queue(chip::DecodeRegister, static_cast<std::uint8_t>(i * 16 + Rand() % 10),
+                            ChipSelect);
+            }
         }
-        Lock->Release();
         PauseMs(500);
         if (StopRequested()) {
             DigitBlinkCleanUp();
@@ -48,15 +49,16 @@ void TTests::DemoDigitBlink() {
         }
         // One position at a time; while the high register is in use the low one is 0.
         for (int i = 0; i < width; ++i) {
-            Lock->Acquire();
-            if (i < DigitsPerBlinkRegister) {
-                Channel->WriteRead(chip::DigitBlinkLowRegister, BlinkBit(i), ChipSelect);
-            } else {
-                Channel->WriteRead(chip::DigitBlinkLowRegister, 0, ChipSelect);
-                Channel->WriteRead(chip::DigitBlinkHighRegister,
-                                   BlinkBit(i - DigitsPerBlinkRegister), ChipSelect);
+            {
+                SpiBus::Hold hold(Bus);
+                if (i < DigitsPerBlinkRegister) {
+                    hold->WriteRead(chip::DigitBlinkLowRegister, BlinkBit(i), ChipSelect);
+                } else {
+                    hold->WriteRead(chip::DigitBlinkLowRegister, 0, ChipSelect);
+                    hold->WriteRead(chip::DigitBlinkHighRegister,
+                                    BlinkBit(i - DigitsPerBlinkRegister), ChipSelect);
+                }
             }
-            Lock->Release();
             PauseMs(2000);
             if (StopRequested()) {
                 DigitBlinkCleanUp();
@@ -64,12 +66,13 @@ void TTests::DemoDigitBlink() {
             }
         }
         for (int round = 0; round < RandomPatternRounds; ++round) {
-            Lock->Acquire();
-            Channel->Queue(chip::DigitBlinkLowRegister, static_cast<std::uint8_t>(Rand() & 0xff),
-                           ChipSelect);
-            Channel->Queue(chip::DigitBlinkHighRegister, static_cast<std::uint8_t>(Rand() & 0xff),
-                           ChipSelect);
-            Lock->Release();
+            {
+                SpiBus::Hold hold(Bus);
+                hold->Queue(chip::DigitBlinkLowRegister, static_cast<std::uint8_t>(Rand() & 0xff),
+                            ChipSelect);
+                hold->Queue(chip::DigitBlinkHighRegister, static_cast<std::uint8_t>(Rand() & 0xff),
+                            ChipSelect);
+            }
             PauseMs(3000);
             if (StopRequested()) {
                 DigitBlinkCleanUp();
@@ -88,13 +91,14 @@ void TTests::DemoSegmentBlink() {
         if (StopRequested()) {
             return;
         }
-        Lock->Acquire();
-        DisplayDec(1999, 0, 4);
-        // The first write also sends the four digits queued before it.
-        Channel->WriteRead(chip::SegmentAddressRegister, SegmentGOfPosition3, ChipSelect);
-        Channel->WriteRead(chip::SegmentAddressRegister, PointOfPosition2, ChipSelect);
-        Channel->WriteRead(chip::SegmentBlinkRegister0 + 2, 0x80, ChipSelect);
-        Lock->Release();
+        {
+            SpiBus::Hold hold(Bus);
+            DisplayDec(hold.Channel(), 1999, 0, 4);
+            // The first write also sends the four digits queued before it.
+            hold->WriteRead(chip::SegmentAddressRegister, SegmentGOfPosition3, ChipSelect);
+            hold->WriteRead(chip::SegmentAddressRegister, PointOfPosition2, ChipSelect);
+            hold->WriteRead(chip::SegmentBlinkRegister0 + 2, 0x80, ChipSelect);
+        }
         PauseMs(2000);
         if (StopRequested()) {
             SegmentBlinkCleanUp();

@@ -41,19 +41,19 @@ void TTests::RunCount(std::uint32_t bound, bool hexadecimal, std::uint8_t widthB
             if (StopRequested()) {
                 return;
             }
-            Lock->Acquire();
-            if (hexadecimal) {
-                DisplayHex(static_cast<std::uint16_t>(i & 0xffff), position, widthByte);
-            } else {
-                DisplayDec(i, position, widthByte);
+            {
+                SpiBus::Hold hold(Bus);
+                if (hexadecimal) {
+                    DisplayHex(hold.Channel(), static_cast<std::uint16_t>(i & 0xffff), position,
+                               widthByte);
+                } else {
+                    DisplayDec(hold.Channel(), i, position, widthByte);
+                }
+                hold->Flush();
             }
-            Channel->Flush();
-            Lock->Release();
             Sleep(10);
         }
-        Lock->Acquire();
-        Channel->Flush();
-        Lock->Release();
+        SpiBus::Hold(Bus)->Flush();
         PauseMs(1000);
     }
 }

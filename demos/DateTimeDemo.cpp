@@ -45,13 +45,13 @@ void TTests::BuildDateTime(std::time_t t) {
 // beyond the window, and positions past 15 (registers 0x10 and up are no digits), are left
 // out. The caller flushes.
 void TTests::QueueDateTime(int lastIndex) {
-    TCriticalSection::Guard hold(*Lock);
+    SpiBus::Hold hold(Bus);
     for (int j = 0; j <= lastIndex; ++j) {
         const int offset = lastIndex - j;
         const int position = LowestDigit + offset;
         if (offset < DisplayWidth && position >= 0 && position <= LastPosition) {
-            Channel->Queue(static_cast<std::uint8_t>(chip::DigitRegister0 + position), SegBuf[j],
-                           ChipSelect);
+            hold->Queue(static_cast<std::uint8_t>(chip::DigitRegister0 + position), SegBuf[j],
+                        ChipSelect);
         }
     }
 }

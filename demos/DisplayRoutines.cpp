@@ -11,12 +11,13 @@ std::uint8_t DecodeByte(std::uint8_t position, std::uint32_t digit) {
 }
 }  // namespace
 
-void TTests::DisplayDec(std::uint32_t value, std::uint8_t position, std::uint8_t width) {
+void TTests::DisplayDec(TSpiChannel& channel, std::uint32_t value, std::uint8_t position,
+                        std::uint8_t width) {
     if (position > LastPosition || (width & CountBits) == 0) {
         return;
     }
     // The units digit is always shown, also for 0.
-    Channel->Queue(chip::DecodeRegister, DecodeByte(position, value % 10), ChipSelect);
+    channel.Queue(chip::DecodeRegister, DecodeByte(position, value % 10), ChipSelect);
     for (;;) {
         value /= 10;
         ++position;
@@ -28,18 +29,19 @@ void TTests::DisplayDec(std::uint32_t value, std::uint8_t position, std::uint8_t
             return;
         }
         if (value != 0) {
-            Channel->Queue(chip::DecodeRegister, DecodeByte(position, value % 10), ChipSelect);
+            channel.Queue(chip::DecodeRegister, DecodeByte(position, value % 10), ChipSelect);
         } else if ((width & KeepZerosBit) != 0) {
-            Channel->Queue(chip::DecodeRegister, DecodeByte(position, 0), ChipSelect);
+            channel.Queue(chip::DecodeRegister, DecodeByte(position, 0), ChipSelect);
         } else {
             // Blank the position, so no digit of an earlier, longer number stays lit.
-            Channel->Queue(static_cast<std::uint8_t>(chip::DigitRegister0 + position), 0xff,
-                           ChipSelect);
+            channel.Queue(static_cast<std::uint8_t>(chip::DigitRegister0 + position), 0xff,
+                          ChipSelect);
         }
     }
 }
 
-void TTests::DisplayHex(std::uint16_t value, std::uint8_t position, std::uint8_t width) {
+void TTests::DisplayHex(TSpiChannel& channel, std::uint16_t value, std::uint8_t position,
+                        std::uint8_t width) {
     if (position > LastPosition || width == 0) {
         return;
     }
@@ -47,10 +49,8 @@ void TTests::DisplayHex(std::uint16_t value, std::uint8_t position, std::uint8_t
         width = static_cast<std::uint8_t>(LastPosition + 1 - position);
     }
     for (int p = position; p < position + width; ++p) {
-        // Safe whether or not the caller holds the lock: it is re-entrant.
-        TCriticalSection::Guard hold(*Lock);
-        Channel->Queue(chip::DecodeRegister, DecodeByte(static_cast<std::uint8_t>(p), value & 0xf),
-                       ChipSelect);
+        channel.Queue(chip::DecodeRegister, DecodeByte(static_cast<std::uint8_t>(p), value & 0xf),
+                      ChipSelect);
         value = static_cast<std::uint16_t>(value >> 4);
     }
 }

@@ -21,13 +21,14 @@ void TTests::DemoExtendedDigits() {
         }
         // Each setting with a six-digit number; the pause sends all seven commands at once.
         for (std::uint8_t setting : demos::ExtendedMapSteps) {
-            Lock->Acquire();
-            Channel->Queue(chip::ExtendedMapRegister, setting, ChipSelect);
-            const int high = Rand();
-            const int low = Rand();
-            const auto value = static_cast<std::uint32_t>((high % 1000) * 1000 + (low % 1000));
-            DisplayDec(value, 0, SixDigitsWithZeros);
-            Lock->Release();
+            {
+                SpiBus::Hold hold(Bus);
+                hold->Queue(chip::ExtendedMapRegister, setting, ChipSelect);
+                const int high = Rand();
+                const int low = Rand();
+                const auto value = static_cast<std::uint32_t>((high % 1000) * 1000 + (low % 1000));
+                DisplayDec(hold.Channel(), value, 0, SixDigitsWithZeros);
+            }
             PauseMs(1000);
             if (StopRequested()) {
                 return;

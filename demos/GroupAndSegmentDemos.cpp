@@ -15,8 +15,7 @@ constexpr std::uint8_t DarkBit = 0x80;
 }  // namespace
 
 void TTests::WriteStep(std::uint8_t address, std::uint8_t data) {
-    TCriticalSection::Guard hold(*Lock);
-    Channel->WriteRead(address, data, ChipSelect);
+    SpiBus::Hold(Bus)->WriteRead(address, data, ChipSelect);
 }
 
 // One write, then a plain sleep; true when the demonstration must stop.

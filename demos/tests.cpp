@@ -2,17 +2,15 @@
 
 #include "platform/Clock.h"
 
-TTests::TTests(bool createSuspended, TCriticalSection* lock, TSpiChannel* channel,
-               std::int32_t chipSelect, std::int32_t demoIndex, std::int32_t lowestDigit,
-               std::int32_t displayWidth)
+TTests::TTests(bool createSuspended, SpiBus& bus, std::int32_t chipSelect, std::int32_t demoIndex,
+               std::int32_t lowestDigit, std::int32_t displayWidth)
     : TThread(createSuspended),
-      Lock(lock),
-      Channel(channel),
+      Bus(bus),
       ChipSelect(chipSelect),
       DemoIndex(demoIndex),
       LowestDigit(lowestDigit),
       DisplayWidth(displayWidth),
-      Connection(channel->Connections()),
+      Connection(bus.Connections()),
       Demos{&TTests::DemoDecCount,   &TTests::DemoDecCountZeros,  &TTests::DemoHexCount,
             &TTests::DemoGroupWrite, &TTests::DemoSegmentAddress, &TTests::DemoExtendedDigits,
             &TTests::DemoDigitBlink, &TTests::DemoSegmentBlink,   &TTests::DemoDateTime} {
@@ -32,16 +30,14 @@ void TTests::Execute() {
 
 bool TTests::StopRequested() {
     // The stop request first: once it is set the connection flag is not looked at.
-    return Terminated() || !Channel->ConnectedFlag().load() || Channel->Connections() != Connection;
+    return Terminated() || !Bus.IsConnected() || Bus.Connections() != Connection;
 }
 
 void TTests::PauseMs(std::uint32_t ms) {
     std::uint32_t ticks = ms / 10;
-    Lock->Acquire();
-    Channel->Flush();
-    Lock->Release();
+    SpiBus::Hold(Bus)->Flush();
     for (;;) {
-        if (Terminated() || ticks == 0 || !Channel->ConnectedFlag().load()) {
+        if (Terminated() || ticks == 0 || !Bus.IsConnected()) {
             return;
         }
         --ticks;

@@ -5,20 +5,18 @@
 #include <cstdint>
 #include <ctime>
 
-#include "bus/Unit1.h"
+#include "bus/SpiBus.h"
 #include "demos/TRandomSource.h"
-#include "platform/TCriticalSection.h"
 #include "platform/TThread.h"
 
 // A worker thread that runs one demonstration on one port, in cycles, until it is asked to
 // stop or the connection is lost; then it frees itself. Everything it sends goes through the
-// shared channel under the bus lock, to its own chip select, one step at a time: the lock is
-// never held across a sleep.
+// shared bus, holding it (SpiBus::Hold) for one step at a time, to its own chip select: the
+// lock is never held across a sleep, and a step that throws releases it.
 class TTests final : public TThread {
   public:
-    TTests(bool createSuspended, TCriticalSection* lock, TSpiChannel* channel,
-           std::int32_t chipSelect, std::int32_t demoIndex, std::int32_t lowestDigit,
-           std::int32_t displayWidth);
+    TTests(bool createSuspended, SpiBus& bus, std::int32_t chipSelect, std::int32_t demoIndex,
+           std::int32_t lowestDigit, std::int32_t displayWidth);
     ~TTests() override;
 
     // True when a stop was asked (tested first) or the connection is down, or the
@@ -39,9 +37,12 @@ class TTests final : public TThread {
     // The next number of this runner's generator, 0 to 32767.
     int Rand();
 
-    // Number display routines: they only queue; the caller flushes.
-    void DisplayDec(std::uint32_t value, std::uint8_t position, std::uint8_t width);
-    void DisplayHex(std::uint16_t value, std::uint8_t position, std::uint8_t width);
+    // Number display routines, on the channel of the caller's hold: they only queue; the
+    // caller flushes.
+    void DisplayDec(TSpiChannel& channel, std::uint32_t value, std::uint8_t position,
+                    std::uint8_t width);
+    void DisplayHex(TSpiChannel& channel, std::uint16_t value, std::uint8_t position,
+                    std::uint8_t width);
 
     void DemoDecCount();
     void DemoDecCountZeros();
@@ -67,8 +68,7 @@ class TTests final : public TThread {
     void BuildDateTime(std::time_t t);
     void QueueDateTime(int lastIndex);
 
-    TCriticalSection* Lock;
-    TSpiChannel* Channel;
+    SpiBus& Bus;
     std::int32_t ChipSelect;
     std::int32_t DemoIndex;
     std::int32_t LowestDigit;

@@ -3,9 +3,6 @@
 #include <cstdint>
 #include <string_view>
 
-class TCriticalSection;
-class TSpiChannel;
-
 // The main window as the connection monitor sees it: the status symbol and text, the bit-rate
 // track bar and the two port cards. Every call is made on the user-interface thread (the
 // monitor hands them over), so an implementation touches its controls directly.
@@ -19,9 +16,8 @@ class MonitorWindow {
     virtual void SetConnectedSymbolVisible(bool visible) = 0;
     // Tooltip of the connection text: why the bridge cannot be used, or empty (UTF-8).
     virtual void SetStatusTooltip(std::string_view text) = 0;
-    // Gives the card of `port` (1 or 2) the bus lock, the channel and its chip select.
-    virtual void BindCard(std::int32_t port, TCriticalSection* lock, TSpiChannel* channel,
-                          std::int32_t chipSelect) = 0;
+    // Binds the card of `port` (1 or 2) to the window's bus with its chip select.
+    virtual void BindCard(std::int32_t port, std::int32_t chipSelect) = 0;
     // Moves the bit-rate track bar; the window reacts as to any other move.
     virtual void SetTrackBarPosition(int position) = 0;
     // Enables or disables Start, Stop and Send of the card of `port`, in that order.

@@ -2,9 +2,8 @@
 
 #include "chip/ChipTables.h"
 
-TPeriodicCheck::TPeriodicCheck(bool createSuspended, TCriticalSection* lock, TSpiChannel* channel,
-                               MonitorWindow& window)
-    : TThread(createSuspended), Lock(lock), Channel(channel), Window(window) {
+TPeriodicCheck::TPeriodicCheck(bool createSuspended, SpiBus& bus, MonitorWindow& window)
+    : TThread(createSuspended), Bus(bus), Window(window) {
     AfterConstruction();
 }
 
@@ -27,14 +26,14 @@ void TPeriodicCheck::Poll() {
 }
 
 TPeriodicCheck::ConnectionChange TPeriodicCheck::CheckConnection() {
-    TCriticalSection::Guard hold(*Lock);
-    DeviceCount = Channel->CountDevices();
+    SpiBus::Hold hold(Bus);
+    DeviceCount = hold->CountDevices();
     if (DeviceCount > 0 && !Attached) {
-        Handle = Channel->Open(BridgeIndex);
+        Handle = hold->Open(BridgeIndex);
         if (Handle == BridgeLibrary::InvalidHandle) {
             return ConnectionChange::None;  // tried again at the next poll
         }
-        Channel->Configure(ConnectBitRate);
+        hold->Configure(ConnectBitRate);
         return ConnectionChange::Connect;
     }
     if (DeviceCount <= 0 && Attached) {
@@ -42,7 +41,7 @@ TPeriodicCheck::ConnectionChange TPeriodicCheck::CheckConnection() {
     }
     // A failed bridge call cleared the flag while the bridge stays plugged in: the bridge is
     // unusable until it is plugged in again, so the window must not go on offering it.
-    if (DeviceCount > 0 && Attached && ShowsConnected && !Channel->IsConnected()) {
+    if (DeviceCount > 0 && Attached && ShowsConnected && !Bus.IsConnected()) {
         return ConnectionChange::BridgeFailed;
     }
     return ConnectionChange::None;
@@ -57,13 +56,13 @@ void TPeriodicCheck::AnnounceChange(ConnectionChange change) {
             // reaches only the rate label and sends nothing.
             Synchronize([this] { ShowConnected(); });
             ShowsConnected = true;
-            Channel->BeginConnection();
+            Bus.BeginConnection();
             Attached = true;
             return;
         case ConnectionChange::Disconnect:
             // The flag goes down first, so the channel and the demonstrations stop at once.
             Attached = false;
-            Channel->ConnectedFlag().store(false);
+            Bus.Connected().store(false);
             Synchronize([this] { ShowDisconnected(); });
             ShowsConnected = false;
             return;
@@ -77,13 +76,13 @@ void TPeriodicCheck::AnnounceChange(ConnectionChange change) {
 void TPeriodicCheck::WatchKeyLines() {
     std::uint32_t changed = 0;
     {
-        TCriticalSection::Guard hold(*Lock);
+        SpiBus::Hold hold(Bus);
         // A failed read gives 0xFFFF, which reads as both lines high.
-        const std::uint32_t lines = Channel->ReadPins() & KeyLineMask;
+        const std::uint32_t lines = hold->ReadPins() & KeyLineMask;
         changed = lines ^ KeyLines;
         KeyLines = lines;
         if ((changed & Port1KeyLine) != 0) {
-            KeyValue = ReadKeys(1);
+            KeyValue = ReadKeys(hold.Channel(), 1);
         }
     }
     if ((changed & Port1KeyLine) != 0) {
@@ -92,25 +91,22 @@ void TPeriodicCheck::WatchKeyLines() {
     // Both lines may change within one poll; port 2's word is read too, or its change would
     // go unseen until the line changes again.
     if ((changed & Port2KeyLine) != 0) {
-        {
-            TCriticalSection::Guard hold(*Lock);
-            KeyValue = ReadKeys(2);
-        }
+        KeyValue = ReadKeys(SpiBus::Hold(Bus).Channel(), 2);
         Synchronize([this] { ShowKeys2(); });
     }
 }
 
-std::uint16_t TPeriodicCheck::ReadKeys(std::int32_t port) {
+std::uint16_t TPeriodicCheck::ReadKeys(TSpiChannel& channel, std::int32_t port) {
     // Two read commands in one transfer: the reply word comes back during the second.
-    Channel->Queue(chip::ReadCommand, chip::ReadCommand, port);
-    return Channel->WriteRead(chip::ReadCommand, chip::ReadCommand, port);
+    channel.Queue(chip::ReadCommand, chip::ReadCommand, port);
+    return channel.WriteRead(chip::ReadCommand, chip::ReadCommand, port);
 }
 
 void TPeriodicCheck::ShowConnected() {
     Window.SetStatusText(ConnectedText);
     Window.SetConnectedSymbolVisible(true);
-    Window.BindCard(1, Lock, Channel, 1);
-    Window.BindCard(2, Lock, Channel, 2);
+    Window.BindCard(1, 1);
+    Window.BindCard(2, 2);
     Window.SetTrackBarPosition(ConnectPosition);
     Window.SetCardButtonsEnabled(1, true);
     Window.SetCardButtonsEnabled(2, true);

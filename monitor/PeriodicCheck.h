@@ -3,19 +3,18 @@
 #include <cstdint>
 
 #include "bus/BridgeLibrary.h"
-#include "bus/Unit1.h"
+#include "bus/SpiBus.h"
 #include "chip/TextMark.h"
 #include "monitor/MonitorWindow.h"
-#include "platform/TCriticalSection.h"
 #include "platform/TThread.h"
 
 // The connection monitor: every 50 ms it looks for the bridge, opens and configures it when
 // it is plugged in, tells the window when it comes and goes, and reads a port's key word when
 // that port's key line changes.
 //
-// All bus calls are made holding the bus lock; every change to the window is handed to the
-// user-interface thread and waited for with the lock released, so a user-interface handler
-// that waits for the lock never waits for a monitor that waits for the user-interface thread.
+// All bus calls are made holding the bus (SpiBus::Hold); every change to the window is handed to
+// the user-interface thread and waited for with the lock released, so a user-interface handler that
+// waits for the lock never waits for a monitor that waits for the user-interface thread.
 class TPeriodicCheck final : public TThread {
   public:
     static constexpr unsigned PollPeriodMs = 50;
@@ -29,8 +28,7 @@ class TPeriodicCheck final : public TThread {
     static constexpr const char* ConnectedText = QT_TRANSLATE_NOOP("vt441x", "已连接");
     static constexpr const char* NotConnectedText = QT_TRANSLATE_NOOP("vt441x", "未连接");
 
-    TPeriodicCheck(bool createSuspended, TCriticalSection* lock, TSpiChannel* channel,
-                   MonitorWindow& window);
+    TPeriodicCheck(bool createSuspended, SpiBus& bus, MonitorWindow& window);
     ~TPeriodicCheck() override;
 
     // One monitoring step. Runs on the monitor thread; a test may call it directly on a
@@ -47,10 +45,11 @@ class TPeriodicCheck final : public TThread {
   private:
     enum class ConnectionChange { None, Connect, Disconnect, BridgeFailed };
 
-    ConnectionChange CheckConnection();            // holds the lock
-    void AnnounceChange(ConnectionChange change);  // lock released
+    ConnectionChange CheckConnection();            // holds the bus
+    void AnnounceChange(ConnectionChange change);  // bus released
     void WatchKeyLines();
-    std::uint16_t ReadKeys(std::int32_t port);  // with the lock held
+    // On the channel of a hold of the bus.
+    static std::uint16_t ReadKeys(TSpiChannel& channel, std::int32_t port);
 
     // Run on the user-interface thread through Synchronize.
     void ShowConnected();
@@ -58,8 +57,7 @@ class TPeriodicCheck final : public TThread {
     void ShowKeys1();
     void ShowKeys2();
 
-    TCriticalSection* Lock;
-    TSpiChannel* Channel;
+    SpiBus& Bus;
     MonitorWindow& Window;
     BridgeLibrary::Handle Handle = 0;
     std::int32_t DeviceCount = 0;

@@ -16,6 +16,7 @@
 #include "platform/MainThread.h"
 #include "platform/ShowMessage.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/support/LockProbe.h"
 
 using Call = RecordingBridge::Call;
 
@@ -182,7 +183,7 @@ TEST_F(WindowTest, TrackBarWhileConnectedSetsTheRate) {
         form->TrackBar1->setValue(row.position);
         EXPECT_EQ(form->Label2->text(), row.label);
         EXPECT_EQ(RateChanges(), std::vector<std::uint32_t>{row.rate});
-        EXPECT_EQ(form->Channel->CurrentBitRate(), row.rate);
+        EXPECT_EQ(form->Channel.CurrentBitRate(), row.rate);
     }
 }
 
@@ -215,7 +216,7 @@ TEST_F(WindowTest, StatusFollowsTheBridgeAndEachConnectionStartsAt64Kbps) {
     Poll();
     EXPECT_EQ(form->Label1->text(), "已连接");
     EXPECT_EQ(form->TrackBar1->value(), 88);
-    EXPECT_EQ(form->Channel->CurrentBitRate(), 64000u);
+    EXPECT_EQ(form->Channel.CurrentBitRate(), 64000u);
 }
 
 // The monitor has handed its connect announcement over and waits for it when the window
@@ -242,7 +243,7 @@ TEST_F(WindowTest, ClosingDuringAnAnnouncementFinishesItThenEndsCleanly) {
 
     platform::InstallQtHandOverWaker();
     EXPECT_EQ(form->Monitor, nullptr);
-    EXPECT_EQ(form->BusLock, nullptr);
+    EXPECT_FALSE(LockIsHeld(form->BusLock));
     EXPECT_EQ(form->Label1->text(), "已连接");
     EXPECT_FALSE(form->Image_black->isHidden());
     EXPECT_EQ(form->Label2->text(), "64kbps");
@@ -319,8 +320,8 @@ TEST_F(WindowTest, StartStopAndSendAreDisabledUntilTheFirstConnection) {
         EXPECT_TRUE(button->isEnabled());
     }
     // Bound to the bus at the connection, each to its own port.
-    EXPECT_EQ(form->Card1->Lock, form->BusLock);
-    EXPECT_EQ(form->Card1->Channel, form->Channel);
+    EXPECT_EQ(form->Card1->Bus, &form->Bus());
+    EXPECT_EQ(form->Card2->Bus, &form->Bus());
     EXPECT_EQ(form->Card1->ChipSelect, 1);
     EXPECT_EQ(form->Card2->ChipSelect, 2);
 
@@ -362,10 +363,10 @@ TEST_F(WindowTest, ClosingEndsTheDemonstrationsOfBothPortsBeforeTheLockGoes) {
     EXPECT_EQ(form->Card1->LiveRunnerCount(), 0u);
     EXPECT_EQ(form->Card2->LiveRunnerCount(), 0u);
     EXPECT_EQ(form->Monitor, nullptr);
-    EXPECT_EQ(form->BusLock, nullptr);
+    EXPECT_FALSE(LockIsHeld(form->BusLock));
     EXPECT_FALSE(form->ThreadsRemain());
-    EXPECT_EQ(form->Card1->Lock, nullptr);
-    EXPECT_EQ(form->Card2->Lock, nullptr);
+    EXPECT_EQ(form->Card1->Bus, nullptr);
+    EXPECT_EQ(form->Card2->Bus, nullptr);
     // Both demonstrations did write to their ports before they ended.
     bool wrote1 = false;
     bool wrote2 = false;

@@ -6,11 +6,10 @@
 #include <map>
 #include <string>
 
-#include "bus/Unit1.h"
+#include "bus/SpiBus.h"
 #include "demos/tests.h"
 #include "mcp2210/Mcp2210Library.h"
 #include "platform/MainThread.h"
-#include "platform/TCriticalSection.h"
 #include "tests/support/VirtualClock.h"
 #include "virtualboard/VirtualBoard.h"
 
@@ -41,9 +40,7 @@ struct BoardDemos : ::testing::Test {
     testsupport::ScopedVirtualClock useClock{clock};
     virtualboard::VirtualBoard board{virtualboard::Pacing::Accounted};
     mcp2210::Mcp2210Library library{board.HidBus()};
-    std::atomic<bool> connected{false};
-    TSpiChannel channel{library, connected};
-    TCriticalSection busLock;
+    SpiBus bus{library};
     bool ended = false;
 
     static void SetUpTestSuite() {
@@ -52,10 +49,11 @@ struct BoardDemos : ::testing::Test {
     }
 
     void SetUp() override {
-        ASSERT_GT(channel.CountDevices(), 0);
-        ASSERT_NE(channel.Open(0), BridgeLibrary::InvalidHandle);
-        channel.Configure(64000);
-        connected = true;
+        SpiBus::Hold hold(bus);
+        ASSERT_GT(hold->CountDevices(), 0);
+        ASSERT_NE(hold->Open(0), BridgeLibrary::InvalidHandle);
+        hold->Configure(64000);
+        bus.Connected() = true;
     }
 
     // Starts a runner on port 1, lets virtual time run to each of `moments` (milliseconds from
@@ -63,7 +61,7 @@ struct BoardDemos : ::testing::Test {
     template <typename Look>
     void Run(int demo, int lowest, int width, std::initializer_list<std::int64_t> moments,
              Look look) {
-        auto* runner = new TTests(true, &busLock, &channel, Port, demo, lowest, width);
+        auto* runner = new TTests(true, bus, Port, demo, lowest, width);
         runner->OnTerminate = [this] { ended = true; };
         {
             testsupport::ScopedParticipant holdTime(clock);

@@ -125,8 +125,7 @@ TEST_F(NewCard, StartsInertWithHexadecimalEntryAndEmptyLists) {
     EXPECT_EQ(card.LastKeys, 0xFFFF);
     EXPECT_EQ(card.DataValue, 0);
     EXPECT_EQ(card.ChipSelect, 0);
-    EXPECT_EQ(card.Lock, nullptr);
-    EXPECT_EQ(card.Channel, nullptr);
+    EXPECT_EQ(card.Bus, nullptr);
     EXPECT_EQ(card.Runner, nullptr);
 }
 

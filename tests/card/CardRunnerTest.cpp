@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "bus/Unit1.h"
+#include "bus/SpiBus.h"
 #include "platform/MainThread.h"
 #include "platform/ShowMessage.h"
 #include "platform/TCriticalSection.h"
@@ -27,17 +27,15 @@ struct CardWithRunners : ::testing::Test {
     testsupport::VirtualClock clock;
     testsupport::ScopedVirtualClock useClock{clock};
     RecordingBridge bridge;
-    std::atomic<bool> connected{true};
-    TSpiChannel channel{bridge, connected};
-    TCriticalSection busLock;
+    SpiBus bus{bridge, true};
     std::unique_ptr<TTestCard> card = std::make_unique<TTestCard>(nullptr);
 
     void SetUp() override {
         card->FillLists();
-        card->Bind(&busLock, &channel, 1);
+        card->Bind(&bus, 1);
     }
     void TearDown() override {
-        // No runner may outlive the lock and the channel of this fixture.
+        // No runner may outlive the bus of this fixture.
         ASSERT_TRUE(card->StopRunners(Patience));
     }
     bool WaitUntilNoRunner() {
@@ -67,7 +65,7 @@ TEST_F(CardWithRunners, StartRunsTheChosenDemonstrationWithTheShownSettings) {
 }
 
 TEST_F(CardWithRunners, TheRunnerGetsThePortAndBothSettingsEvenWhenHidden) {
-    card->Bind(&busLock, &channel, 2);
+    card->Bind(&bus, 2);
     card->DemoCombo->setCurrentIndex(1);  // decimal count keeping leading zeros
     card->DemoChange();
     card->LowestDigitEdit->SetValue(2);
@@ -83,7 +81,7 @@ TEST_F(CardWithRunners, TheRunnerGetsThePortAndBothSettingsEvenWhenHidden) {
 }
 
 TEST_F(CardWithRunners, StopAfterTheRunnerEndedOnItsOwnOnlyEnablesStart) {
-    connected = false;
+    bus.Connected() = false;
     card->StartClick();  // ends at its first stop test
     ASSERT_TRUE(WaitUntilNoRunner());
     EXPECT_EQ(card->Runner, nullptr);
@@ -105,7 +103,7 @@ TEST_F(CardWithRunners, StopBeforeAnyStartOnlyEnablesStart) {
 TEST_F(CardWithRunners, StopRunnersEndsEveryRunnerTheCardStarted) {
     TTestCard other(nullptr);
     other.FillLists();
-    other.Bind(&busLock, &channel, 2);
+    other.Bind(&bus, 2);
     {
         testsupport::ScopedParticipant holdTime(clock);
         card->StartClick();

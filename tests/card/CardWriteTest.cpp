@@ -3,18 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
-#include <atomic>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "bus/Unit1.h"
+#include "bus/SpiBus.h"
 #include "platform/ShowMessage.h"
-#include "platform/TCriticalSection.h"
 #include "tests/card/CardFixture.h"
 #include "tests/fakes/RecordingBridge.h"
+#include "tests/support/LockProbe.h"
 
 using Command = RecordingBridge::Command;
 using Call = RecordingBridge::Call;
@@ -33,30 +31,16 @@ std::uint16_t ReplyTo(std::uint8_t address, std::uint8_t data) {
     return static_cast<std::uint16_t>((~address & 0xFF) | ((~data & 0xFF) << 8));
 }
 
-bool FreeForAnotherThread(TCriticalSection& lock) {
-    bool free = false;
-    std::thread other([&] {
-        free = lock.TryAcquire();
-        if (free) {
-            lock.Release();
-        }
-    });
-    other.join();
-    return free;
-}
-
 struct BoundCard : ::testing::Test {
     RecordingBridge bridge;
-    std::atomic<bool> connected{true};
-    TSpiChannel channel{bridge, connected};
-    TCriticalSection busLock;
+    SpiBus bus{bridge, true};
     TTestCard card{nullptr};
     QStringList messages;
     platform::ScopedMessageCapture capture{[this](const QString& text) { messages << text; }};
 
     void SetUp() override {
         card.FillLists();
-        card.Bind(&busLock, &channel, 1);
+        card.Bind(&bus, 1);
     }
 };
 
@@ -188,7 +172,7 @@ TEST_F(BoundCard, EachRegisterEntryWritesItsAddress) {
 }
 
 TEST_F(BoundCard, TheCommandGoesToTheCardsOwnChipSelect) {
-    card.Bind(&busLock, &channel, 2);
+    card.Bind(&bus, 2);
     card.RegisterCombo->setCurrentIndex(29);
     card.DataEdit->setText("0xff");
     card.SendClick();
@@ -215,12 +199,12 @@ TEST_F(BoundCard, TheLockIsHeldForTheTransferOnly) {
     std::vector<bool> freeAtTransfer;
     bridge.onCall = [&](Call call) {
         if (call == Call::Transfer) {
-            freeAtTransfer.push_back(FreeForAnotherThread(busLock));
+            freeAtTransfer.push_back(!LockIsHeld(bus.Lock()));
         }
     };
     std::vector<bool> freeAtKeys;
     QObject::connect(card.KeyButtons[0], &QToolButton::toggled,
-                     [&] { freeAtKeys.push_back(FreeForAnotherThread(busLock)); });
+                     [&] { freeAtKeys.push_back(!LockIsHeld(bus.Lock())); });
     card.DataEdit->setText("0x01");
     card.RegisterCombo->setCurrentIndex(0);
     card.SendClick();  // the reply's high byte 0xFE presses key 0
@@ -233,13 +217,13 @@ TEST_F(BoundCard, AFailingWriteReleasesTheLockAndLeavesTheKeys) {
         bridge.throwOn = failing;
         card.DataEdit->setText("0x01");
         EXPECT_THROW(card.SendClick(), std::runtime_error);
-        EXPECT_TRUE(FreeForAnotherThread(busLock));
+        EXPECT_FALSE(LockIsHeld(bus.Lock()));
         EXPECT_EQ(card.LastKeys, 0xFFFF);
     }
 }
 
 TEST_F(BoundCard, ALostConnectionSendsNothingAndShowsNoMessage) {
-    connected = false;
+    bus.Connected() = false;
     card.DataEdit->setText("0x01");
     card.SendClick();
     EXPECT_TRUE(bridge.Commands().empty());

@@ -68,7 +68,7 @@ TEST_F(DateTimeDemo, BuildsTheTextFromTheLocalTime) {
         {0, "1970-01-01 00.00.00"},
         {1767225599, "2025-12-31 23.59.59"},
     };
-    TTests runner(true, &busLock, &channel, 1, DateTime, 0, 6);
+    TTests runner(true, bus, 1, DateTime, 0, 6);
     for (const Case& c : cases) {
         TTestsProbe::BuildDateTime(runner, c.when);
         const std::array<std::uint8_t, 33> buffer = TTestsProbe::SegBuf(runner);

@@ -35,7 +35,7 @@ DemoBench::~DemoBench() {
 DemoBench::Runner& DemoBench::Create(std::int32_t cs, std::int32_t demo, std::int32_t lowest,
                                      std::int32_t width) {
     Runner& runner = runners_.emplace_back();
-    runner.thread = new TTests(true, &busLock, &channel, cs, demo, lowest, width);
+    runner.thread = new TTests(true, bus, cs, demo, lowest, width);
     runner.thread->OnTerminate = [this, &runner] {
         runner.ended = true;
         runner.endedAtMs = clock.NowMs();

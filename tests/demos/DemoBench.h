@@ -1,9 +1,9 @@
 #pragma once
 
-// A bench for demonstration runners: a recording bridge behind a real channel, the bus lock,
-// and virtual time. The test thread takes part in the clock from construction until Stop,
-// so time moves only while it sleeps; every transfer is stamped with the virtual time at
-// which it went out.
+// A bench for demonstration runners: a recording bridge behind a real bus (channel, lock and
+// connection flag), and virtual time. The test thread takes part in the clock from construction
+// until Stop, so time moves only while it sleeps; every transfer is stamped with the virtual time
+// at which it went out.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,7 +14,7 @@
 #include <ostream>
 #include <vector>
 
-#include "bus/Unit1.h"
+#include "bus/SpiBus.h"
 #include "demos/tests.h"
 #include "platform/MainThread.h"
 #include "tests/fakes/RecordingBridge.h"
@@ -23,13 +23,16 @@
 // Reaches the runner's display routines and segment buffer (declared a friend of TTests).
 class TTestsProbe {
   public:
+    // As the demonstrations call them: holding the runner's bus.
     static void DisplayDec(TTests& t, std::uint32_t value, std::uint8_t position,
                            std::uint8_t width) {
-        t.DisplayDec(value, position, width);
+        SpiBus::Hold hold(t.Bus);
+        t.DisplayDec(hold.Channel(), value, position, width);
     }
     static void DisplayHex(TTests& t, std::uint16_t value, std::uint8_t position,
                            std::uint8_t width) {
-        t.DisplayHex(value, position, width);
+        SpiBus::Hold hold(t.Bus);
+        t.DisplayHex(hold.Channel(), value, position, width);
     }
     static std::uint32_t CountBound(std::uint64_t base, std::int32_t exponent) {
         return TTests::CountBound(base, exponent);
@@ -96,9 +99,7 @@ class DemoBench : public ::testing::Test {
     testsupport::VirtualClock clock;
     testsupport::ScopedVirtualClock useClock{clock};
     RecordingBridge bridge;
-    std::atomic<bool> connected{true};
-    TSpiChannel channel{bridge, connected};
-    TCriticalSection busLock;
+    SpiBus bus{bridge, true};
 
   private:
     void LeaveClock();

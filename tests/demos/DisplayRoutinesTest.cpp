@@ -79,26 +79,22 @@ const DisplayCase kDisplayCases[] = {
 class DisplayRoutines : public DemoBench {
   protected:
     // Never started: the routines run on the test thread.
-    TTests runner{true, &busLock, &channel, 2, DecCount, 0, 0};
+    TTests runner{true, bus, 2, DecCount, 0, 0};
 };
 
 TEST_F(DisplayRoutines, QueueTheDigitsOfEachCaseAndLeaveTheFlushToTheCaller) {
     for (const DisplayCase& c : kDisplayCases) {
         SCOPED_TRACE(c.name);
         bridge.ClearRecords();
-        {
-            // As the demonstrations call them: under the bus lock (hex enters it again).
-            TCriticalSection::Guard hold(busLock);
-            if (c.hexadecimal) {
-                TTestsProbe::DisplayHex(runner, static_cast<std::uint16_t>(c.value), c.position,
-                                        c.width);
-            } else {
-                TTestsProbe::DisplayDec(runner, c.value, c.position, c.width);
-            }
+        if (c.hexadecimal) {
+            TTestsProbe::DisplayHex(runner, static_cast<std::uint16_t>(c.value), c.position,
+                                    c.width);
+        } else {
+            TTestsProbe::DisplayDec(runner, c.value, c.position, c.width);
         }
         EXPECT_EQ(bridge.CountOf(RecordingBridge::Call::Transfer), 0u);
-        EXPECT_EQ(channel.PendingBytes(), 2 * c.expected.size());
-        channel.Flush();
+        EXPECT_EQ(bus.View().PendingBytes(), 2 * c.expected.size());
+        SpiBus::Hold(bus)->Flush();
         std::vector<Cmd> sent;
         for (const RecordingBridge::Command& command : bridge.Commands()) {
             EXPECT_EQ(command.cs, 2u);
@@ -110,7 +106,7 @@ TEST_F(DisplayRoutines, QueueTheDigitsOfEachCaseAndLeaveTheFlushToTheCaller) {
 
 TEST_F(DisplayRoutines, ALongNumberGoesOutEightCommandsATransferInOrder) {
     TTestsProbe::DisplayDec(runner, 76543210u, 0, 0x90);  // 16 positions, zeros kept
-    channel.Flush();
+    SpiBus::Hold(bus)->Flush();
     const std::vector<Sent> sent = SentTransfers();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].commands, (std::vector<Cmd>{{0x1b, 0x00},

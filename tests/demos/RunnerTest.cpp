@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/demos/DemoBench.h"
+#include "tests/support/LockProbe.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Demos, RunnerStop, ::testing::ValuesIn(kStopCases),
 class RunnerStart : public DemoBench, public ::testing::WithParamInterface<std::int32_t> {};
 
 TEST_P(RunnerStart, WhileDisconnectedSendsNothingAndEndsAtOnce) {
-    connected = false;
+    bus.Connected() = false;
     Runner& runner = Start(1, GetParam(), 0, 4);
     WaitForEnd();
     EXPECT_EQ(runner.endedAtMs, 0);
@@ -76,10 +77,20 @@ TEST_P(RunnerStart, AStopBeforeTheFirstTestEndsAtOnce) {
     EXPECT_EQ(SentTransfers(), expected);
 }
 
+// A bridge call that throws ends the runner; the bus it held is free again.
+TEST_P(RunnerStart, AThrowingBridgeCallEndsTheRunnerAndLeavesTheBusFree) {
+    bridge.throwOn = RecordingBridge::Call::Transfer;
+    Runner& runner = Start(1, GetParam(), 0, 4);
+    WaitForEnd();
+    EXPECT_TRUE(runner.ended);
+    EXPECT_EQ(bridge.CountOf(RecordingBridge::Call::Transfer), 1u);
+    EXPECT_FALSE(LockIsHeld(bus.Lock()));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryDemo, RunnerStart, ::testing::Range(0, 9));
 
 TEST_F(DemoBench, DateTimeStartedWhileDisconnectedStillBuildsItsTextFirst) {
-    connected = false;
+    bus.Connected() = false;
     Runner& runner = Create(1, DateTime, 0, 6);
     std::array<std::uint8_t, 33> seen{};
     runner.thread->OnTerminate = [&] {  // the runner waits for this, so it is still there
@@ -112,7 +123,7 @@ TEST_P(RunnerLoss, EndsWithoutSendingMore) {
     Runner& runner = Start(1, c.demo, 0, c.width);
     RunUntil(c.lossAtMs);
     const std::size_t sentBefore = SentTransfers().size();
-    connected = false;  // as the channel or the monitor clears it
+    bus.Connected() = false;  // as the channel or the monitor clears it
     WaitForEnd();
     EXPECT_EQ(runner.endedAtMs, c.endsAtMs);
     EXPECT_EQ(SentTransfers().size(), sentBefore);
@@ -130,9 +141,9 @@ TEST_F(DemoBench, AShortLossDuringASleepEndsTheRunnerWhenItWakes) {
     Runner& runner = Start(1, GroupWrite, 0, 4);
     RunUntil(2500);  // inside the one-second hold after the chase, 2400 to 3400
     const std::size_t sentBefore = SentTransfers().size();
-    connected = false;
+    bus.Connected() = false;
     RunUntil(2550);
-    channel.BeginConnection();  // as the monitor does when the bridge is back
+    bus.BeginConnection();  // as the monitor does when the bridge is back
     RunUntil(3390);
     EXPECT_FALSE(runner.ended);  // a plain sleep is not cut short
     RunUntil(3500);              // it woke at 3400

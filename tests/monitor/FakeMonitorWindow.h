@@ -46,10 +46,7 @@ class FakeMonitorWindow final : public MonitorWindow {
         Note(visible ? "symbol shown" : "symbol hidden");
     }
     void SetStatusTooltip(std::string_view text) override { Note("tooltip " + std::string(text)); }
-    void BindCard(std::int32_t port, TCriticalSection* lock, TSpiChannel* channel,
-                  std::int32_t chipSelect) override {
-        boundLock = lock;
-        boundChannel = channel;
+    void BindCard(std::int32_t port, std::int32_t chipSelect) override {
         Note("bind " + std::to_string(port) + " cs " + std::to_string(chipSelect));
     }
     void SetTrackBarPosition(int position) override {
@@ -63,9 +60,6 @@ class FakeMonitorWindow final : public MonitorWindow {
         std::snprintf(word, sizeof word, "%04x", keys);
         Note("keys " + std::to_string(port) + " " + word);
     }
-
-    TCriticalSection* boundLock = nullptr;
-    TSpiChannel* boundChannel = nullptr;
 
   private:
     void Note(std::string what) {

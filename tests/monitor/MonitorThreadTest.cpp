@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bus/Unit1.h"
+#include "bus/SpiBus.h"
 #include "monitor/PeriodicCheck.h"
 #include "tests/fakes/RecordingBridge.h"
 #include "tests/monitor/FakeMonitorWindow.h"
@@ -23,10 +23,8 @@ struct RunningMonitor : ::testing::Test {
     testsupport::VirtualClock clock;
     testsupport::ScopedVirtualClock useClock{clock};
     RecordingBridge bridge;
-    std::atomic<bool> connected{false};
-    TSpiChannel channel{bridge, connected};
-    TCriticalSection busLock;
-    FakeMonitorWindow window{connected};
+    SpiBus bus{bridge};
+    FakeMonitorWindow window{bus.Connected()};
     std::unique_ptr<TPeriodicCheck> monitor;
 
     void SetPins(std::uint32_t word) {
@@ -55,10 +53,10 @@ struct RunningMonitor : ::testing::Test {
 TEST_F(RunningMonitor, PollsEvery50MsAndHandsEveryChangeToTheMainThread) {
     {
         testsupport::ScopedParticipant holdTime(clock);
-        monitor = std::make_unique<TPeriodicCheck>(false, &busLock, &channel, window);
+        monitor = std::make_unique<TPeriodicCheck>(false, bus, window);
         clock.SleepMs(60);  // the first poll, at 50 ms, finds the bridge
         EXPECT_EQ(TimeOf("text 已连接"), 50);
-        EXPECT_TRUE(connected);
+        EXPECT_TRUE(bus.IsConnected());
 
         SetPins(0x10);
         clock.SleepMs(50);
@@ -67,7 +65,7 @@ TEST_F(RunningMonitor, PollsEvery50MsAndHandsEveryChangeToTheMainThread) {
         SetCount(0);
         clock.SleepMs(50);
         EXPECT_EQ(TimeOf("text 未连接"), 150);
-        EXPECT_FALSE(connected);
+        EXPECT_FALSE(bus.IsConnected());
     }
     StopMonitor();
     for (const auto& e : window.events) {
@@ -78,7 +76,7 @@ TEST_F(RunningMonitor, PollsEvery50MsAndHandsEveryChangeToTheMainThread) {
 TEST_F(RunningMonitor, AStopRequestEndsTheThreadAfterTheSleepAndPollUnderWay) {
     {
         testsupport::ScopedParticipant holdTime(clock);
-        monitor = std::make_unique<TPeriodicCheck>(false, &busLock, &channel, window);
+        monitor = std::make_unique<TPeriodicCheck>(false, bus, window);
         clock.SleepMs(60);  // first poll at 50 ms; the monitor now sleeps until 100 ms
         monitor->Terminate();
     }
@@ -94,24 +92,21 @@ TEST_F(RunningMonitor, RegisterWritesOnTheMainThreadDoNotDeadlockWithTheAnnounce
     int handOversUnderLock = 0;
     window.onEvent = [&](const FakeMonitorWindow::Event&) {
         // A handler run inside the hand-over also writes a register.
-        if (!busLock.TryAcquire()) {
+        if (!bus.Lock().TryAcquire()) {
             ++handOversUnderLock;
             return;
         }
-        channel.WriteRead(0x1d, 0x00, 2);
-        busLock.Release();
+        SpiBus::Hold(bus)->WriteRead(0x1d, 0x00, 2);  // the lock is re-entrant
+        bus.Lock().Release();
     };
     {
         testsupport::ScopedParticipant holdTime(clock);
-        monitor = std::make_unique<TPeriodicCheck>(false, &busLock, &channel, window);
+        monitor = std::make_unique<TPeriodicCheck>(false, bus, window);
         for (int ms = 0; ms < 200; ++ms) {
             if (ms == 120) {
                 SetPins(0x00);  // both key lines fall: two reads and two hand-overs at 150 ms
             }
-            {
-                TCriticalSection::Guard hold(busLock);
-                channel.WriteRead(0x1b, static_cast<std::uint8_t>(ms), 1);
-            }
+            SpiBus::Hold(bus)->WriteRead(0x1b, static_cast<std::uint8_t>(ms), 1);
             clock.SleepMs(1);
         }
     }

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "bus/Unit1.h"
+#include "bus/SpiBus.h"
 #include "monitor/PeriodicCheck.h"
 #include "tests/fakes/RecordingBridge.h"
 #include "tests/monitor/FakeMonitorWindow.h"
-#include "tests/monitor/LockProbe.h"
+#include "tests/support/LockProbe.h"
 
 using Call = RecordingBridge::Call;
 using Command = RecordingBridge::Command;
@@ -24,20 +24,18 @@ const Events kShowDisconnected = {"text 未连接", "symbol hidden", "buttons 1 
 
 struct Rig {
     RecordingBridge bridge;
-    std::atomic<bool> connected{false};
-    TSpiChannel channel{bridge, connected};
-    TCriticalSection busLock;
-    FakeMonitorWindow window{connected};
-    TPeriodicCheck monitor{true, &busLock, &channel, window};
+    SpiBus bus{bridge};
+    FakeMonitorWindow window{bus.Connected()};
+    TPeriodicCheck monitor{true, bus, window};
 
     int callsWithoutLock = 0;
     int eventsUnderLock = 0;
     int transfersSeen = 0;
 
     Rig() {
-        bridge.onCall = [this](Call) { callsWithoutLock += LockIsHeld(busLock) ? 0 : 1; };
+        bridge.onCall = [this](Call) { callsWithoutLock += LockIsHeld(bus.Lock()) ? 0 : 1; };
         window.onEvent = [this](const FakeMonitorWindow::Event&) {
-            eventsUnderLock += LockIsHeld(busLock) ? 1 : 0;
+            eventsUnderLock += LockIsHeld(bus.Lock()) ? 1 : 0;
         };
         // The n-th transfer receives bytes n, so its reply word is n * 0x0101.
         bridge.rxByte = [this](const std::vector<std::uint8_t>&, std::size_t i) {
@@ -120,7 +118,7 @@ TEST(Monitor, ConnectionStateTable) {
             const Step& step = scenario.steps[i];
             fresh.PollWith(step.count, step.openError, step.pinResult);
             EXPECT_EQ(fresh.window.What(), step.events);
-            EXPECT_EQ(fresh.connected.load(), step.connectedAfter);
+            EXPECT_EQ(fresh.bus.IsConnected(), step.connectedAfter);
             EXPECT_EQ(fresh.bridge.CountOf(Call::OpenByIndex), step.opens);
             EXPECT_EQ(fresh.ConfiguredAt64000(), step.opens > 0 && step.openError == 0);
             // The window is always told with the flag down: before it goes up on a
@@ -144,8 +142,6 @@ TEST_F(MonitorTest, ConnectPollOpensIndexZeroConfiguresThenSamplesThePins) {
     EXPECT_EQ(records.back().call, Call::ReadPinValues);
     EXPECT_TRUE(ConfiguredAt64000());
     EXPECT_TRUE(monitor.IsAttached());
-    EXPECT_EQ(window.boundLock, &busLock);
-    EXPECT_EQ(window.boundChannel, &channel);
 }
 
 TEST_F(MonitorTest, PollsWithoutABridgeOrWithAFailedOpenMakeOnlyTheirOwnCalls) {
@@ -160,15 +156,12 @@ TEST_F(MonitorTest, PollsWithoutABridgeOrWithAFailedOpenMakeOnlyTheirOwnCalls) {
 
 TEST_F(MonitorTest, ReplugReconfiguresAt64000AndMovesTheTrackBarBackTo88) {
     Connect();
-    {
-        TCriticalSection::Guard hold(busLock);
-        channel.SetBitRate(128000);  // the user's choice during the first connection
-    }
+    SpiBus::Hold(bus)->SetBitRate(128000);  // the user's choice during the first connection
     PollWith(0);
     PollWith(1);
     EXPECT_EQ(window.What(), kShowConnected);
     EXPECT_TRUE(ConfiguredAt64000());
-    EXPECT_EQ(channel.CurrentBitRate(), 64000u);
+    EXPECT_EQ(bus.View().CurrentBitRate(), 64000u);
 }
 
 TEST_F(MonitorTest, AStillConnectedBridgeCostsOneCountAndOnePinReadAPoll) {
@@ -257,7 +250,7 @@ TEST_F(MonitorTest, AFailedPinReadReadsAsBothLinesHigh) {
     Rig low;
     low.bridge.pinWord = 0x00;
     low.PollWith(1);  // connects and reads both ports
-    const std::uint16_t lastWord = low.channel.LastReply();
+    const std::uint16_t lastWord = low.bus.View().LastReply();
     low.PollWith(1, 0, -1);
     // Both lines "rose": both ports are read, but the failed bridge moves nothing and each
     // card is shown the channel's last word.
@@ -268,10 +261,7 @@ TEST_F(MonitorTest, AFailedPinReadReadsAsBothLinesHigh) {
 
 TEST_F(MonitorTest, AKeyReadOnAnotherPortFirstSendsWhatIsQueuedForTheFirst) {
     Connect();
-    {
-        TCriticalSection::Guard hold(busLock);
-        channel.Queue(0x1b, 0x27, 1);  // left queued by a card or a demonstration
-    }
+    SpiBus::Hold(bus)->Queue(0x1b, 0x27, 1);  // left queued by a card or a demonstration
     bridge.ClearRecords();
     bridge.pinWord = 0x04;
     monitor.Poll();

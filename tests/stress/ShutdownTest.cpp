@@ -22,6 +22,7 @@
 #include "platform/ShowMessage.h"
 #include "tests/stress/Watchdog.h"
 #include "tests/stress/WatchedHidBus.h"
+#include "tests/support/LockProbe.h"
 #include "tests/support/VirtualClock.h"
 #include "virtualboard/VirtualBoard.h"
 
@@ -97,7 +98,7 @@ struct Round {
     void CloseAndCheck() {
         form->close();
         EXPECT_EQ(form->Monitor, nullptr);
-        EXPECT_EQ(form->BusLock, nullptr);
+        EXPECT_FALSE(LockIsHeld(form->BusLock));
         EXPECT_FALSE(form->ThreadsRemain());
         EXPECT_EQ(form->Card1->LiveRunnerCount(), 0u);
         EXPECT_EQ(form->Card2->LiveRunnerCount(), 0u);
