@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "app/SlateClassico.h"
-#include "platform/ShowMessage.h"
+#include "platform/MainThread.h"
 
 void SetUpApplication(QApplication& app) {
     platform::InstallQtHandOverWaker();

@@ -1,14 +1,7 @@
 #include "app/OpenFailureReport.h"
 
-#include "app/main_form.h"
-#include "platform/MainThread.h"
-
-void ReportOpenFailure(const std::string& reason, std::FILE* err) {
-    std::fprintf(err, "vt441x-tester: %s\n", reason.c_str());
-    std::fflush(err);
-    platform::PostToMainThread([reason] {
-        if (Form1 != nullptr) {
-            Form1->SetStatusTooltip(reason);
-        }
-    });
+void OpenFailureReport::operator()(const std::string& reason) const {
+    std::fprintf(err_, "vt441x-tester: %s\n", reason.c_str());
+    std::fflush(err_);
+    receiver_.Post([show = show_, reason] { show(reason); });
 }

@@ -1,10 +1,26 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
-// Tells the user why the bridge cannot be opened: one line on `err`, and the main window's
-// status tooltip. Called on the monitor thread while it holds the bus lock, so the tooltip is
-// posted to the user-interface thread and not waited for; it reaches the window that Form1
-// names when the post is carried out.
-void ReportOpenFailure(const std::string& reason, std::FILE* err = stderr);
+#include "platform/MainThread.h"
+
+// Tells the user why the bridge cannot be opened: one line on `err`, and the reason to `show`
+// on the user-interface thread (the main window's status tooltip). Told on the monitor thread
+// while it holds the bus lock, so `show` is posted through the receiver's liveness and never
+// waited for; once the receiver is gone it is dropped. Copyable: the driver keeps a copy.
+class OpenFailureReport {
+  public:
+    OpenFailureReport(platform::LivenessToken::Watch receiver,
+                      std::function<void(const std::string&)> show, std::FILE* err = stderr)
+        : receiver_(std::move(receiver)), show_(std::move(show)), err_(err) {}
+
+    // Any thread.
+    void operator()(const std::string& reason) const;
+
+  private:
+    platform::LivenessToken::Watch receiver_;
+    std::function<void(const std::string&)> show_;
+    std::FILE* err_;
+};

@@ -25,10 +25,12 @@ void Run(QApplication& app, const CommandLine& options) {
     std::string warnings;
     BridgeStack bridges(options, warnings);
     std::cerr << warnings;
-    bridges.Driver().SetOpenFailureObserver(
-        [](const std::string& reason) { ReportOpenFailure(reason); });
 
     TForm1 window(nullptr, bridges.Library());
+    // Before the monitor's first poll, 50 ms after the window started it.
+    bridges.Driver().SetOpenFailureObserver(OpenFailureReport(
+        window.Liveness(),
+        [&window](const std::string& reason) { window.SetStatusTooltip(reason); }));
     window.FormCreate();
     const StartupProbe probe(window);  // benchmarks only: off without its variable
     window.show();

@@ -15,6 +15,7 @@
 #include "bus/Unit1.h"
 #include "monitor/MonitorWindow.h"
 #include "monitor/PeriodicCheck.h"
+#include "platform/MainThread.h"
 #include "platform/TCriticalSection.h"
 #include "platform/TImage.h"
 
@@ -91,6 +92,9 @@ class TForm1 : public QWidget, public MonitorWindow {
     // stay alive until the process ends.
     bool ThreadsRemain() const { return threadsRemain_; }
 
+    // What other threads post to the window through this is dropped once the window is gone.
+    platform::LivenessToken::Watch Liveness() const { return liveness_.Watched(); }
+
     // Window as the monitor sees it (user-interface thread).
     void SetStatusText(std::string_view text) override;
     void SetConnectedSymbolVisible(bool visible) override;
@@ -115,6 +119,7 @@ class TForm1 : public QWidget, public MonitorWindow {
     bool StopRunners(std::chrono::milliseconds timeout);
     void ReleaseOwned();
 
+    platform::LivenessToken liveness_;
     bool closed_ = false;
     bool busReleased_ = false;  // by FormClose, once nothing runs on the bus any more
     bool threadsRemain_ = false;

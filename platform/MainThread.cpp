@@ -157,6 +157,15 @@ void WakeMainThread() {
     q.changed.notify_all();
 }
 
+void LivenessToken::Watch::Post(std::function<void()> method) const {
+    // Tested on the main thread, where the token is destroyed, so the two never overlap.
+    PostToMainThread([alive = alive_, method = std::move(method)] {
+        if (!alive.expired()) {
+            method();
+        }
+    });
+}
+
 void SetMainThreadWaker(std::function<void()> waker) {
     Queue& q = TheQueue();
     std::lock_guard<std::mutex> lock(q.mutex);

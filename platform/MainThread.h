@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
-// The hand-over of work from worker threads to the user-interface (main) thread.
-// A worker hands a function over and blocks until the main thread has run it; the main
-// thread runs hand-overs from its event loop and from every wait it makes on a worker,
-// so a worker caught in a hand-over can always finish.
+// The one way work goes from other threads to the user-interface (main) thread.
+// A worker hands a function over and blocks until the main thread has run it, or posts one
+// and goes on; the main thread runs hand-overs from its event loop (woken by the waker) and
+// from every wait it makes on a worker, so a worker caught in a hand-over can always finish.
+// Threads other than the main thread never call into Qt: they only queue and wake.
 namespace platform {
 
 // True on the thread that started the process.
@@ -37,5 +39,36 @@ void WakeMainThread();
 // Called whenever a hand-over is queued, from the handing thread: lets an event loop know
 // that it should call CheckSynchronize. Set once at start-up by the user interface layer.
 void SetMainThreadWaker(std::function<void()> waker);
+
+// Makes the Qt event loop of the main thread run the hand-overs (vt_platform_widgets): on
+// Linux a kernel counter the loop watches, elsewhere a queued call to the application.
+void InstallQtHandOverWaker();
+
+// Held by an object of the main thread that other threads post to (a window): what is posted
+// through its Watch runs only if the token, and so its holder, still lives when the main
+// thread comes to it. Made and destroyed on the main thread.
+class LivenessToken {
+  public:
+    // A copy of the token's liveness for other threads; copied and used on any thread.
+    class Watch {
+      public:
+        // Posts `method` (PostToMainThread), dropped if the token is gone by then.
+        void Post(std::function<void()> method) const;
+
+      private:
+        friend class LivenessToken;
+        explicit Watch(std::weak_ptr<const bool> alive) : alive_(std::move(alive)) {}
+        std::weak_ptr<const bool> alive_;
+    };
+
+    LivenessToken() : alive_(std::make_shared<const bool>(true)) {}
+    LivenessToken(const LivenessToken&) = delete;
+    LivenessToken& operator=(const LivenessToken&) = delete;
+
+    Watch Watched() const { return Watch(alive_); }
+
+  private:
+    std::shared_ptr<const bool> alive_;
+};
 
 }  // namespace platform

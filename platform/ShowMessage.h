@@ -29,7 +29,4 @@ void ShowException(const QString& message);
 // Shows the platform's error dialog with `text` (captured like ShowMessage).
 void ShowError(const QString& text);
 
-// Makes the main thread's event loop run the hand-overs of worker threads (MainThread.h).
-void InstallQtHandOverWaker();
-
 }  // namespace platform

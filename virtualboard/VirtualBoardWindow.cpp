@@ -66,30 +66,28 @@ VirtualBoardWindow::VirtualBoardWindow(VirtualBoard& board, QWidget* parent)
     });
     connect(countersTimer_, &QTimer::timeout, this, &VirtualBoardWindow::RefreshUsb);
     countersTimer_->start(CountersMs);
-    board_.SetChangeObserver([this] { BoardChanged(); });
+    board_.SetChangeObserver([this, watch = liveness_.Watched()] { BoardChanged(watch); });
     Refresh();
 }
 
 VirtualBoardWindow::~VirtualBoardWindow() {
-    // After this no bus thread reaches the window; an event already posted dies with it.
+    // After this no bus thread reaches the window; a look already posted is dropped with the
+    // liveness token.
     board_.SetChangeObserver(nullptr);
 }
 
-void VirtualBoardWindow::BoardChanged() {
-    // One posted event at a time: a demonstration's many transfers cost one look per RefreshMs.
+void VirtualBoardWindow::BoardChanged(const platform::LivenessToken::Watch& watch) {
+    // One posted look at a time: a demonstration's many transfers cost one look per RefreshMs.
     if (changePosted_.exchange(true)) {
         return;
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            // A hidden window leaves the flag set, so changes post nothing until it is shown.
-            if (isVisible()) {
-                changePosted_.store(false);
-                RefreshSoon();
-            }
-        },
-        Qt::QueuedConnection);
+    watch.Post([this] {
+        // A hidden window leaves the flag set, so changes post nothing until it is shown.
+        if (isVisible()) {
+            changePosted_.store(false);
+            RefreshSoon();
+        }
+    });
 }
 
 bool VirtualBoardWindow::LookScheduled() const {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/MainThread.h"
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -58,8 +60,9 @@ class VirtualBoardWindow final : public QWidget {
     void RefreshLog();
     // What a look on the timer does: the chips and the USB box now, the log within LogMs.
     void RefreshChanged();
-    // Any thread: the board changed; a look follows within RefreshMs.
-    void BoardChanged();
+    // Any thread: the board changed; a look follows within RefreshMs, posted through the
+    // window's liveness token.
+    void BoardChanged(const platform::LivenessToken::Watch& watch);
     void RefreshSoon();
     void RefreshAndGoOnWhileBlinking();
 
@@ -84,6 +87,7 @@ class VirtualBoardWindow final : public QWidget {
     QTimer* logTimer_;                // single shot: the log's next append
     QTimer* countersTimer_;           // the USB box's counters, which move with every exchange
     std::atomic<bool> changePosted_{false};
+    platform::LivenessToken liveness_;  // what was posted to a window gone is dropped
 };
 
 }  // namespace virtualboard

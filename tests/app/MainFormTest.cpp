@@ -257,7 +257,9 @@ TEST_F(WindowTest, AnOpenFailureIsToldOnStandardErrorAndInTheStatusTooltip) {
     Build(0);
     std::FILE* err = std::tmpfile();
     ASSERT_NE(err, nullptr);
-    std::thread monitorLike([&] { ReportOpenFailure("permission denied on /dev/hidraw3", err); });
+    const OpenFailureReport report(
+        form->Liveness(), [&](const std::string& reason) { form->SetStatusTooltip(reason); }, err);
+    std::thread monitorLike([&] { report("permission denied on /dev/hidraw3"); });
     monitorLike.join();
     QCoreApplication::processEvents();
     EXPECT_EQ(form->Label1->toolTip(), "permission denied on /dev/hidraw3");

@@ -5,6 +5,7 @@
 
 #include "app/ApplicationSetup.h"
 #include "app/SlateClassico.h"
+#include "platform/MainThread.h"
 #include "platform/ShowMessage.h"
 #include "tests/app/WindowFixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "platform/ShowMessage.h"
+#include "platform/MainThread.h"
 #include "tests/fakes/QtPoolThreads.h"
 
 int main(int argc, char** argv) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -145,6 +146,24 @@ TEST(PostToMainThread, ReturnsAtOnceAndRunsInOrderOnTheMainThreadAtItsNextLook) 
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
     EXPECT_TRUE(allOnMain);
     EXPECT_FALSE(platform::CheckSynchronize());
+}
+
+// A post through a liveness token that is gone by the time the main thread comes to it (the
+// window it was for was destroyed) is dropped; one that finds it alive runs.
+TEST(PostToMainThread, ThroughALivenessTokenRunsOnlyWhileTheTokenLives) {
+    std::vector<int> ran;
+    std::optional<platform::LivenessToken> token(std::in_place);
+    const platform::LivenessToken::Watch watch = token->Watched();
+    const auto postFromAnotherThread = [&](int mark) {
+        std::thread poster([&] { watch.Post([&ran, mark] { ran.push_back(mark); }); });
+        poster.join();
+    };
+    postFromAnotherThread(1);
+    EXPECT_TRUE(platform::CheckSynchronize());
+    postFromAnotherThread(2);
+    token.reset();
+    EXPECT_TRUE(platform::CheckSynchronize());
+    EXPECT_EQ(ran, std::vector<int>{1});
 }
 
 }  // namespace
