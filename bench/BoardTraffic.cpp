@@ -166,7 +166,9 @@ int main(int argc, char** argv) {
     }
     StartDemo(*window->Card1);
     StartDemo(*window->Card2);
-    RunEvents(2000);  // past the first settings writes and the first layouts
+    // Past the first settings writes and layouts, and until the log view's ring of 2000
+    // lines is full: what a user's window does from then on, however long it runs.
+    RunEvents(16000);
 
     const auto start = std::chrono::steady_clock::now();
     const double cpu0 = CpuSeconds(RUSAGE_SELF);

@@ -1,17 +1,17 @@
-// USB report exchanges per transfer on the virtual board, counted by the simulated bridge,
-// on virtual time (the board accounts its frames and wire time instead of sleeping, so the
-// counts are the same on any machine). Prints one figure a line: NAME VALUE.
+// USB report exchanges per value shown on the virtual board's chips, counted by the
+// simulated bridge (every exchange but the monitor's pin reads, busy answers included) and
+// set against the fewest the bridge needs for the commands that made those values
+// (bench::ChipTally), on virtual time (the board accounts its frames and wire time instead of
+// sleeping, so the counts are the same on any machine). Prints one figure a line: NAME VALUE.
 //
-// A transfer needs at least one exchange to start it and one to collect what came back, and
-// a settings write before it when its chip select or its length differs from the transfer
-// before (the bridge frames a transfer by its settings). While the wire still clocks, the
-// bridge answers busy (0xF8); those answers are waits the wire itself needs. "beyond" is
-// what a transfer costs on top of them; "minimum" is 2 plus the settings writes needed.
+// Nothing of what the program sent enters the minimum: sending each command alone, asking
+// the bridge while the wire still clocks, or writing the settings again all show as a ratio
+// above 1.
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 
 #include "bench/BoardRig.h"
+#include "bench/ChipTally.h"
 #include "chip/ChipTables.h"
 #include "tests/support/VirtualClock.h"
 #include "virtualboard/SimulatedBridge.h"
@@ -24,49 +24,44 @@ constexpr std::uint8_t SetSpiSettings = 0x40;
 
 using virtualboard::BridgeCounters;
 
-// What the board counted from Start to Take.
+// What the bridge and the chips counted from Start to Print.
 class Count {
   public:
-    explicit Count(virtualboard::VirtualBoard& board) : board_(board) { Start(); }
+    explicit Count(virtualboard::VirtualBoard& board) : board_(board), tally_(board) { Start(); }
 
     void Start() {
         before_ = board_.Bridge().Counters();
-        const auto records = board_.WireLog().Records();
-        lastSequence_ = records.empty() ? 0 : records.back().sequence;
-        hasPrevious_ = !records.empty();
-        if (hasPrevious_) {
-            previous_ = Framing{records.back().chipSelect, records.back().tx.size()};
-        }
+        tallyBefore_ = tally_.Now();
     }
 
-    // Prints the figures per transfer under `what`.
-    void Print(const char* what) {
+    // Prints the figures per value under `what`. `minimum`: the fewest exchanges, when the
+    // values are not the chips' pictures (key reads); otherwise the tally's.
+    void Print(const char* what, double values = 0, double minimum = 0, double settings = 0) {
         const BridgeCounters after = board_.Bridge().Counters();
-        const auto delta = [&](std::uint64_t BridgeCounters::*field) {
-            return static_cast<double>(after.*field - before_.*field);
-        };
+        const bench::ChipTally::Figures tally = tally_.Now();
         const auto perCommand = [&](std::uint8_t code) {
             return static_cast<double>(after.perCommand[code] - before_.perCommand[code]);
         };
-        const double transfers = delta(&BridgeCounters::transfers);
-        const double exchanges = delta(&BridgeCounters::exchanges) - perCommand(GetPinValues);
-        const double busy = delta(&BridgeCounters::busyAnswers);
-        const double needed = static_cast<double>(NeededSettingsWrites());
-        const double beyond = (exchanges - busy) / transfers;
-        const double minimum = 2.0 + needed / transfers;
+        if (values == 0) {
+            values = static_cast<double>(tally.values - tallyBefore_.values);
+            minimum = static_cast<double>(tally.minimumExchanges - tallyBefore_.minimumExchanges);
+            settings = static_cast<double>(tally.minimumSettingsWrites -
+                                           tallyBefore_.minimumSettingsWrites);
+        }
+        const double exchanges =
+            static_cast<double>(after.exchanges - before_.exchanges) - perCommand(GetPinValues);
         const struct {
             const char* figure;
             double value;
         } figures[] = {
-            {"exchanges", exchanges / transfers},
-            {"busy", busy / transfers},
-            {"beyond_waits", beyond},
-            {"minimum", minimum},
-            {"ratio", beyond / minimum},
-            {"settings_writes", perCommand(SetSpiSettings) / transfers},
-            {"settings_needed", needed / transfers},
-            {"status_requests", perCommand(GetStatus) / transfers},
-            {"transfers", transfers},
+            {"exchanges", exchanges / values},
+            {"minimum", minimum / values},
+            {"ratio", exchanges / minimum},
+            {"busy", static_cast<double>(after.busyAnswers - before_.busyAnswers) / values},
+            {"settings_writes", perCommand(SetSpiSettings) / values},
+            {"settings_needed", settings / values},
+            {"status_requests", perCommand(GetStatus) / values},
+            {"values", values},
         };
         for (const auto& f : figures) {
             std::printf("%s.%s %.3f\n", what, f.figure, f.value);
@@ -74,31 +69,10 @@ class Count {
     }
 
   private:
-    struct Framing {
-        std::uint32_t chipSelect = 0;
-        std::size_t length = 0;
-        bool operator==(const Framing&) const = default;
-    };
-
-    // Transfers whose framing differs from the one before: each needs a settings write.
-    std::uint64_t NeededSettingsWrites() {
-        std::uint64_t needed = 0;
-        for (const auto& r : board_.WireLog().RecordsAfter(lastSequence_)) {
-            const Framing framing{r.chipSelect, r.tx.size()};
-            if (!hasPrevious_ || !(framing == previous_)) {
-                ++needed;
-            }
-            previous_ = framing;
-            hasPrevious_ = true;
-        }
-        return needed;
-    }
-
     virtualboard::VirtualBoard& board_;
+    bench::ChipTally tally_;
     BridgeCounters before_;
-    std::uint64_t lastSequence_ = 0;
-    bool hasPrevious_ = false;
-    Framing previous_;
+    bench::ChipTally::Figures tallyBefore_;
 };
 
 void PrintFigure(const char* name, double value) {
@@ -131,13 +105,14 @@ void CountChannelCalls() {
     }
     count.Print("batch8");
 
-    // Each press and each release toggles the key line; the next poll reads the key word.
+    // Each press and each release toggles the key line; the next poll reads the key word:
+    // one transaction of the same framing each time.
     count.Start();
     for (int i = 0; i < Operations; ++i) {
         rig.board.SetKey(1, 5, i % 2 == 0);
         rig.monitor->Poll();
     }
-    count.Print("keyread");
+    count.Print("keyread", Operations, 2.0 * Operations + 1, 1);
 
     const BridgeCounters before = rig.board.Bridge().Counters();
     for (int i = 0; i < Operations; ++i) {
@@ -170,7 +145,7 @@ void CountDemo(const char* what, std::int32_t demo, std::int32_t width, int seco
         if (bothPorts) {
             rig.StartRunner(2, demo, 0, width);
         }
-        clock.SleepMs(100);
+        clock.SleepMs(300);  // past the first settings write
         Count count(rig.board);
         clock.SleepMs(seconds * 1000);
         count.Print(what);

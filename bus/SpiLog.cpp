@@ -62,7 +62,14 @@ class LineWriter {
 }  // namespace
 
 SpiLog::SpiLog(std::size_t capacity)
-    : capacity_(capacity > 0 ? capacity : 1), startMs_(platform::CurrentClock().NowMs()) {}
+    : capacity_(capacity > 0 ? capacity : 1),
+      startMs_(platform::CurrentClock().NowMs()),
+      ring_(capacity_) {
+    for (Record& slot : ring_) {
+        slot.tx.reserve(RoomBytes);
+        slot.rx.reserve(RoomBytes);
+    }
+}
 
 void SpiLog::Add(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
                  const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) {
@@ -72,13 +79,8 @@ void SpiLog::Add(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t t
     Record* slot = nullptr;
     if (count_ < ring_.size()) {
         slot = &ring_[(first_ + count_++) % ring_.size()];
-    } else if (ring_.size() < capacity_) {
-        // Grows to its capacity once; from then on the oldest slot is reused.
-        first_ = 0;
-        slot = &ring_.emplace_back();
-        count_ = ring_.size();
     } else {
-        slot = &ring_[first_];
+        slot = &ring_[first_];  // the oldest goes
         first_ = (first_ + 1) % ring_.size();
     }
     Record& record = *slot;
@@ -90,7 +92,7 @@ void SpiLog::Add(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t t
     record.result = result;
     if (file_.is_open()) {
         // Flushed line by line, so the file shows the traffic up to a crash.
-        char line[LineChars(16) + 1];
+        char line[LineChars(RoomBytes) + 1];
         const std::size_t length = FormatLine(record, line, sizeof line - 1);
         if (length < sizeof line - 1) {
             line[length] = '\n';

@@ -14,9 +14,10 @@
 // bytes sent and received as two-digit lowercase hex). A failed transfer has no received
 // bytes and ends in " result=<n>" with the library's result.
 //
-// Thread-safe: any thread adds, any thread reads. Adding costs no heap work once the log is
-// full (records are kept in a ring whose slots are reused, a line for the file is formatted
-// in place), so a busy wire does not load the allocator.
+// Thread-safe: any thread adds, any thread reads. Adding a transfer of up to RoomBytes each
+// way costs no heap work (the records are a ring made once with room for that many bytes,
+// whose slots are reused; a line for the file is formatted in place), so a busy wire does
+// not load the allocator.
 class SpiLog {
   public:
     struct Record {
@@ -29,6 +30,7 @@ class SpiLog {
     };
 
     static constexpr std::size_t DefaultCapacity = 2000;
+    static constexpr std::size_t RoomBytes = 16;  // the SPI channel's longest batch
     // Room a line of FormatLine needs for a transfer of `bytes` bytes each way.
     static constexpr std::size_t LineChars(std::size_t bytes) { return 72 + 6 * bytes; }
 
@@ -75,8 +77,7 @@ class SpiLog {
     const std::size_t capacity_;
     const std::int64_t startMs_;
     mutable std::mutex mutex_;
-    // The records kept: count_ of them from first_ on, wrapping round; slots are reused, so
-    // their byte vectors keep their room.
+    // The records kept: count_ of them from first_ on, wrapping round.
     std::vector<Record> ring_;
     std::size_t first_ = 0;
     std::size_t count_ = 0;

@@ -26,6 +26,9 @@ RegisterTable::RegisterTable(QWidget* parent) : QWidget(parent) {
     setObjectName("registers");
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // It paints its own background, so a changed cell does not make Qt paint the frame
+    // around it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     Measure();
 }
 
@@ -95,8 +98,11 @@ void RegisterTable::SetValues(const Registers& registers, std::uint16_t keyWord)
 
 void RegisterTable::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
     const QRegion& region = event->region();
+    for (const QRect& rect : region) {
+        painter.fillRect(rect, palette().color(QPalette::Window));
+    }
+    painter.setPen(palette().color(QPalette::WindowText));
     if (region.intersects(QRect(0, 0, width(), lineHeight_))) {
         painter.drawText(QPoint(0, ascent_), tr("寄存器"));
     }

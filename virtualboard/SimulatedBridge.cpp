@@ -1,5 +1,6 @@
 #include "virtualboard/SimulatedBridge.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/Clock.h"
@@ -92,9 +93,11 @@ SimulatedChip& SimulatedBridge::Chip(int port) const {
 }
 
 bool SimulatedBridge::Answer(const Report& request, Report& response, std::uint64_t generation) {
-    TransferRecord completed;
+    // The record of a transfer that ends, for the hook after the lock is let go: one per
+    // thread, whose vectors keep their room, so a transfer costs no heap work.
+    thread_local TransferRecord completed;
     bool ended = false;
-    TransferHook hook;
+    TransferHook hook;  // a copy (the board's captures one pointer, kept without the heap)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!pluggedIn_ || generation != generation_) {
@@ -225,17 +228,18 @@ bool SimulatedBridge::AnswerTransfer(const Report& request, Report& response,
     if (answer.status != Ok) {
         return false;
     }
-    response[2] = static_cast<std::uint8_t>(answer.received.size());
+    response[2] = static_cast<std::uint8_t>(answer.receivedCount);
     response[3] = answer.engineStatus;
-    for (std::size_t i = 0; i < answer.received.size(); ++i) {
-        response[4 + i] = answer.received[i];
-    }
+    std::copy_n(answer.received.begin(), answer.receivedCount, response.begin() + 4);
     counters_.bytes += static_cast<std::uint64_t>(answer.taken);
     counters_.clockingUs += answer.clockingUs;
     if (!answer.completed) {
         return false;
     }
-    completed = std::move(*answer.completed);
+    // Copied into room the caller keeps, so the hook can read it outside the lock.
+    completed.chipSelects = answer.completed->chipSelects;
+    completed.tx = answer.completed->tx;
+    completed.rx = answer.completed->rx;
     return true;
 }
 

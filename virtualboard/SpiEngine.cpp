@@ -21,22 +21,27 @@ SpiEngine::Answer SpiEngine::Packet(const std::uint8_t* data, int count,
         active_ = true;
         total_ = settings.bytesPerTransaction;
         sent_ = 0;
-        unreturned_.clear();
-        record_ = TransferRecord{};
+        unreturnedCount_ = 0;
+        record_.tx.clear();
+        record_.rx.clear();
         record_.chipSelects = wire.Select();
     }
-    answer.received.swap(unreturned_);
+    answer.received = unreturned_;
+    answer.receivedCount = unreturnedCount_;
+    unreturnedCount_ = 0;
     // Bytes beyond the transaction's length have no place on the wire and are dropped.
     const int taken = std::min(count, total_ - sent_);
     const bool ending = sent_ + taken == total_;
     answer.taken = taken;
     answer.clockingUs = taken > 0 ? settings.ClockingUs(taken, starting, ending) : 0;
     busyUntilUs_ = nowUs + answer.clockingUs;
-    answer.completed = ClockOut(data, taken, wire);
+    if (ClockOut(data, taken, wire)) {
+        answer.completed = &record_;
+    }
 
     if (starting) {
         answer.engineStatus = Started;
-    } else if (sent_ == total_ && unreturned_.empty()) {
+    } else if (sent_ == total_ && unreturnedCount_ == 0) {
         answer.engineStatus = Finished;
         active_ = false;
     } else {
@@ -45,20 +50,19 @@ SpiEngine::Answer SpiEngine::Packet(const std::uint8_t* data, int count,
     return answer;
 }
 
-std::optional<TransferRecord> SpiEngine::ClockOut(const std::uint8_t* data, int count,
-                                                  SpiWire& wire) {
+bool SpiEngine::ClockOut(const std::uint8_t* data, int count, SpiWire& wire) {
     for (int i = 0; i < count; ++i) {
         const std::uint8_t in = wire.Clock(data[i]);
-        unreturned_.push_back(in);
+        unreturned_[static_cast<std::size_t>(unreturnedCount_++)] = in;
         record_.tx.push_back(data[i]);
         record_.rx.push_back(in);
     }
     sent_ += count;
     if (count == 0 || sent_ < total_) {
-        return std::nullopt;
+        return false;
     }
     wire.Release();
-    return std::move(record_);
+    return true;
 }
 
 void SpiEngine::Cancel(SpiWire& wire) {
@@ -68,7 +72,7 @@ void SpiEngine::Cancel(SpiWire& wire) {
     active_ = false;
     total_ = 0;
     sent_ = 0;
-    unreturned_.clear();
+    unreturnedCount_ = 0;
     busyUntilUs_ = 0;
 }
 

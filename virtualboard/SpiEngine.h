@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "virtualboard/BridgeSettings.h"
@@ -36,6 +36,8 @@ struct TransferRecord {
 //                               0x10 once all bytes are sent and handed back (selects idle)
 // While the bytes of the last packet are still being clocked out the engine answers busy
 // (0xF8) and does not take the packet. Time is the bridge's own (microseconds).
+// No heap work per packet once a transaction of the size has been seen: the record's vectors
+// keep their room from one transaction to the next.
 class SpiEngine {
   public:
     static constexpr int MaxPacket = 60;
@@ -44,10 +46,12 @@ class SpiEngine {
     struct Answer {
         std::uint8_t status = 0;  // 0x00 taken, 0xF8 busy
         std::uint8_t engineStatus = Finished;
-        std::vector<std::uint8_t> received;
-        std::optional<TransferRecord> completed;  // when the wire transaction just ended
-        int taken = 0;                            // bytes of the packet clocked out
-        std::int64_t clockingUs = 0;              // wire time of the bytes taken
+        std::array<std::uint8_t, MaxPacket> received{};  // the first receivedCount bytes
+        int receivedCount = 0;
+        // When the wire transaction just ended: its record, valid until the next Packet.
+        const TransferRecord* completed = nullptr;
+        int taken = 0;                // bytes of the packet clocked out
+        std::int64_t clockingUs = 0;  // wire time of the bytes taken
     };
 
     // True from the first packet of a transaction until its finish was reported.
@@ -61,12 +65,14 @@ class SpiEngine {
     void Cancel(SpiWire& wire);
 
   private:
-    std::optional<TransferRecord> ClockOut(const std::uint8_t* data, int count, SpiWire& wire);
+    // True when the transaction ended with these bytes.
+    bool ClockOut(const std::uint8_t* data, int count, SpiWire& wire);
 
     bool active_ = false;
     int total_ = 0;
     int sent_ = 0;
-    std::vector<std::uint8_t> unreturned_;
+    std::array<std::uint8_t, MaxPacket> unreturned_{};  // received during the last packet
+    int unreturnedCount_ = 0;
     std::int64_t busyUntilUs_ = 0;
     TransferRecord record_;
 };

@@ -77,14 +77,14 @@ VirtualBoardWindow::~VirtualBoardWindow() {
 }
 
 void VirtualBoardWindow::BoardChanged(const platform::LivenessToken::Watch& watch) {
-    // One posted look at a time: a demonstration's many transfers cost one look per RefreshMs.
+    // One posted look per look: a demonstration's many transfers cost one look per RefreshMs.
     if (changePosted_.exchange(true)) {
         return;
     }
     watch.Post([this] {
-        // A hidden window leaves the flag set, so changes post nothing until it is shown.
+        // The flag stays set until the look, so changes post nothing more meanwhile; a hidden
+        // window leaves it set until it is shown.
         if (isVisible()) {
-            changePosted_.store(false);
             RefreshSoon();
         }
     });
@@ -110,6 +110,8 @@ void VirtualBoardWindow::RefreshAndGoOnWhileBlinking() {
     if (!isVisible()) {
         return;  // nothing to draw; showEvent looks again
     }
+    // Before the look: a change from now on is either seen by it or posts again.
+    changePosted_.store(false);
     RefreshChanged();
     // A blinking digit changes with time alone, so it is looked at on the timer.
     if (port1_->Blinking() || port2_->Blinking()) {

@@ -18,11 +18,15 @@ int VirtualHidDevice::WriteReport(const std::uint8_t* report) {
     Report request{};
     std::copy_n(report, ReportBytes, request.begin());
     if (!faults_.TakeFailure(request[0])) {
-        Report response{};
+        if (responseCount_ == QueuedAnswers) {
+            firstResponse_ = (firstResponse_ + 1) % QueuedAnswers;  // the oldest is lost
+            --responseCount_;
+        }
+        Report& response = responses_[(firstResponse_ + responseCount_) % QueuedAnswers];
         if (!bridge_.Answer(request, response, generation_)) {
             return -1;  // unplugged in between
         }
-        responses_.push_back(response);
+        ++responseCount_;
     }
     bridge_.PassTime(FrameUs);
     return ReportBytes;
@@ -32,13 +36,15 @@ int VirtualHidDevice::ReadReport(std::uint8_t* report, int timeoutMs) {
     if (!bridge_.Alive(generation_)) {
         return -1;
     }
-    if (responses_.empty()) {
+    if (responseCount_ == 0) {
         // Nothing else can answer: the bridge speaks only when spoken to.
         bridge_.PassTime(static_cast<std::int64_t>(std::max(timeoutMs, 0)) * 1000);
         return bridge_.Alive(generation_) ? 0 : -1;
     }
-    std::copy(responses_.front().begin(), responses_.front().end(), report);
-    responses_.pop_front();
+    const Report& response = responses_[firstResponse_];
+    std::copy(response.begin(), response.end(), report);
+    firstResponse_ = (firstResponse_ + 1) % QueuedAnswers;
+    --responseCount_;
     return ReportBytes;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 
 #include "hid/HidDevice.h"
 #include "virtualboard/BridgeSettings.h"
@@ -19,9 +20,14 @@ class FaultPlan;
 // timeout, both as bridge time (SimulatedBridge::PassTime: slept in real time, accounted on
 // a virtual clock). Like a hidapi handle it is used by one thread at a time; the bridge and
 // the fault plan outlive it.
+//
+// Answers wait in a ring of QueuedAnswers reports, as a host's HID driver keeps a bounded
+// number of input reports: a host that writes more without reading loses the oldest. No
+// report costs heap work.
 class VirtualHidDevice final : public hid::HidDevice {
   public:
     static constexpr std::int64_t FrameUs = 1000;
+    static constexpr std::size_t QueuedAnswers = 64;
 
     VirtualHidDevice(SimulatedBridge& bridge, FaultPlan& faults, std::uint64_t generation);
 
@@ -36,7 +42,9 @@ class VirtualHidDevice final : public hid::HidDevice {
     SimulatedBridge& bridge_;
     FaultPlan& faults_;
     const std::uint64_t generation_;
-    std::deque<Report> responses_;
+    std::array<Report, QueuedAnswers> responses_{};
+    std::size_t firstResponse_ = 0;
+    std::size_t responseCount_ = 0;
 };
 
 }  // namespace virtualboard

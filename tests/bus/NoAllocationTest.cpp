@@ -1,33 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "bench/NullBridge.h"
 #include "bus/Unit1.h"
-
-// Counts the heap allocations of this thread while counting is switched on.
-namespace {
-thread_local bool counting = false;
-thread_local long allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting) {
-        ++allocations;
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/fakes/ThreadAllocations.h"
 
 namespace {
 
@@ -36,8 +13,7 @@ TEST(ChannelAllocation, NoOperationAllocates) {
     std::atomic<bool> connected{true};
     TSpiChannel channel(bridge, connected);
 
-    counting = true;
-    allocations = 0;
+    testfakes::StartCountingAllocations();
     channel.CountDevices();
     channel.Open(0);
     channel.Configure(64000);
@@ -52,9 +28,7 @@ TEST(ChannelAllocation, NoOperationAllocates) {
     channel.Queue(1, 1, 1);
     channel.Flush();
     channel.WriteRead(1, 1, 1);
-    counting = false;
-
-    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(testfakes::StopCountingAllocations(), 0);
 }
 
 }  // namespace

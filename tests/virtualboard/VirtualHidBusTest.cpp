@@ -8,6 +8,7 @@
 #include "tests/support/VirtualClock.h"
 #include "tests/virtualboard/Reports.h"
 #include "virtualboard/VirtualBoard.h"
+#include "virtualboard/VirtualHidDevice.h"
 
 using namespace virtualboard;
 using vbtest::Request;
@@ -58,6 +59,24 @@ TEST_F(HidBusTest, AWriteIsAnsweredByOneReportAndAReadWithNothingPendingTimesOut
     EXPECT_EQ(board.Bridge().NowUs() - before, 250000);  // the timeout passed as bridge time
     EXPECT_EQ(clock.NowUs(), 0);                         // without stopping the clock
     EXPECT_EQ(device->ReadReport(response.data(), 0), 0);
+}
+
+TEST_F(HidBusTest, AnswersNotReadAreKeptInOrderUpToTheQueueAndThenTheOldestIsLost) {
+    auto device = Open();
+    constexpr int Queued = static_cast<int>(VirtualHidDevice::QueuedAnswers);
+    // 0x10 first, then a run of 0x41 and 0x31 by turns: one more than the queue holds.
+    ASSERT_EQ(device->WriteReport(Request(0x10).data()), hid::ReportSize);
+    for (int i = 0; i < Queued; ++i) {
+        ASSERT_EQ(device->WriteReport(Request(i % 2 == 0 ? 0x41 : 0x31).data()), hid::ReportSize);
+    }
+    Report response{};
+    for (int i = 0; i < Queued; ++i) {
+        ASSERT_EQ(device->ReadReport(response.data(), 0), hid::ReportSize) << i;
+        EXPECT_EQ(response[0], i % 2 == 0 ? 0x41 : 0x31) << i;  // the 0x10 answer went
+    }
+    EXPECT_EQ(device->ReadReport(response.data(), 0), 0);
+    EXPECT_EQ(Exchange(*device, Request(0x10), response), hid::ReportSize);  // and on it goes
+    EXPECT_EQ(response[0], 0x10);
 }
 
 TEST_F(HidBusTest, EveryExchangeCostsOneUsbFrame) {
