@@ -36,8 +36,8 @@ double ThroughTheStack(bench::BoardRig& rig, std::chrono::milliseconds time) {
     std::thread sender([&] {
         const auto start = Clock::now();
         for (std::uint8_t i = 0; !stop.load(); ++i) {
-            TCriticalSection::Guard hold(rig.lock);
-            rig.channel.WriteRead(chip::DecodeRegister, static_cast<std::uint8_t>(i % 10), 1);
+            SpiBus::Hold(rig.bus)->WriteRead(chip::DecodeRegister,
+                                             static_cast<std::uint8_t>(i % 10), 1);
             ++transfers;
         }
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
