@@ -12,11 +12,13 @@ VT_PACKAGES=(
 
 # For the program in a real window (tests/e2e/run.sh, docs/make-screenshots.sh) and the
 # Debian package (packaging/check-deb.sh): an X server without a screen, input by xdotool,
-# window sizes (xwininfo), screenshots (ImageMagick), Xlib for tests/e2e's X tool, and what
-# CPack needs to find the package's dependencies.
+# window sizes (xwininfo), screenshots (ImageMagick), Xlib for tests/e2e's X tool, what
+# CPack needs to find the package's dependencies, the manual page's maker, Debian's checks
+# of a package (lintian, appstreamcli, man) and the clean tree it is installed into.
 VT_DESKTOP_TEST_PACKAGES=(
   xvfb xdotool x11-utils imagemagick libx11-dev
-  dpkg-dev file desktop-file-utils
+  dpkg-dev file desktop-file-utils help2man
+  lintian appstream man-db debootstrap
 )
 
 # For the reliability checks: clang and its runtime for the fuzz targets (tests/fuzz/run.sh),
@@ -31,16 +33,52 @@ vt_missing_packages() {
   echo "${missing[@]:-}"
 }
 
+# How long vt_apt waits for Debian's package-manager lock, and how often it tries again.
+VT_APT_LOCK_WAIT=${VT_APT_LOCK_WAIT:-600}
+VT_APT_RETRY_SECONDS=${VT_APT_RETRY_SECONDS:-3}
+
+# vt_apt ARGS...: `apt-get -qq ARGS` (as root, through sudo if need be). While another
+# program holds the package manager's lock (another install, the daily update), it says so
+# once and tries again, for VT_APT_LOCK_WAIT seconds at most; any other error fails at once.
+# Its own lock wait does not serve here: apt-get update does not wait at all, and both wait
+# without a word under -qq.
+vt_apt() {
+  local sudo="" errors status said=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  local deadline=$(($(date +%s) + VT_APT_LOCK_WAIT))
+  errors=$(mktemp)
+  while :; do
+    status=0
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get -qq "$@" 2>"$errors" || status=$?
+    if [ "$status" -eq 0 ] ||
+      ! grep -qiE "could not get lock|unable to acquire|unable to lock" "$errors"; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return "$status"
+    fi
+    if [ "$(date +%s)" -ge "$deadline" ]; then
+      cat "$errors" >&2
+      echo "gave up waiting for the package manager's lock after ${VT_APT_LOCK_WAIT} s" >&2
+      rm -f "$errors"
+      return "$status"
+    fi
+    if [ -z "$said" ]; then
+      echo "waiting for the package manager's lock, which another program holds" \
+        "(at most ${VT_APT_LOCK_WAIT} s): $(grep -m1 -iE "lock" "$errors")" >&2
+      said=1
+    fi
+    sleep "$VT_APT_RETRY_SECONDS"
+  done
+}
+
 vt_install() {
   local missing
   missing=$(vt_missing_packages "$@")
   [ -z "$missing" ] && return 0
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
   echo "Installing: $missing"
-  $sudo apt-get update -qq
+  vt_apt update
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+  vt_apt install -y --no-install-recommends $missing
 }
 
 vt_build() {

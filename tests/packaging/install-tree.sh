@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What `cmake --install` lays out, into a scratch prefix: the program, its desktop entry and
-# icon in every hicolor size, the bridge's udev rule, the README and the licence.
+# icon in every hicolor size, the bridge's udev rule, the README with its pictures, the
+# copyright file and changelog in Debian's form, the AppStream metainfo, the manual page.
 #   tests/packaging/install-tree.sh BUILD_DIR
 set -uo pipefail
 build=$1
@@ -48,6 +49,33 @@ check "the udev rule makes nothing world-writable" bash -c "! grep -q 'MODE=' '$
 check "the udev rule matches the bridge's USB ids" \
   grep -q 'ATTRS{idVendor}=="04d8", ATTRS{idProduct}=="00de"' "$rule"
 check "the README is installed" test -f "$doc/README.md"
-check "the licence is installed" grep -q "MIT License" "$doc/LICENSE"
+for picture in $(grep -o '](docs/[^)]*\.png)' "$doc/README.md" | tr -d '()]'); do
+  check "the README's picture $picture is installed beside it" test -f "$doc/$picture"
+done
+check "the copyright file is machine-readable" \
+  grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+  "$doc/copyright"
+check "the copyright file holds the licence" grep -q "^ Permission is hereby granted" \
+  "$doc/copyright"
+check "the changelog is compressed, its newest entry this version" \
+  grep -q "^vt441x-tester ($("$bin" --version | cut -d' ' -f2))" <(gzip -dc "$doc/changelog.gz")
+metainfo=$(find "$prefix/share/metainfo" -name '*.metainfo.xml' 2>/dev/null)
+check "the AppStream metainfo is installed" test -n "$metainfo"
+check "the metainfo offers the program for the bridge's USB id" \
+  grep -q '<modalias>usb:v04D8p00DE\*</modalias>' $metainfo
+check "the metainfo names the desktop entry" \
+  grep -q '<launchable type="desktop-id">vt441x-tester.desktop</launchable>' $metainfo
+if command -v appstreamcli >/dev/null; then
+  check "appstreamcli accepts the metainfo" appstreamcli validate --no-net $metainfo
+fi
+if command -v help2man >/dev/null; then
+  man_page=$prefix/share/man/man1/vt441x-tester.1.gz
+  check "the manual page is installed" test -f "$man_page"
+  # Made from --help: every option the program names is in it.
+  for option in $("$bin" --help | grep -oE '^  --[a-z-]+'); do
+    check "the manual page tells of $option" grep -qF -- "${option//-/\\-}" \
+      <(gzip -dc "$man_page")
+  done
+fi
 
 [ "$failures" -eq 0 ]
