@@ -165,6 +165,7 @@ void TTestCard::CreateKeyButtons() {
                          KeySize);
         key->setCheckable(true);
         key->setChecked(false);
+        key->setFocusPolicy(Qt::NoFocus);  // a speed button: no tab stop, no Space to toggle
         KeyButtons[static_cast<std::size_t>(i)] = key;
     }
 }

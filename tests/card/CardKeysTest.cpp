@@ -2,6 +2,9 @@
 // equal to the one shown changes nothing.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
+#include <algorithm>
 #include <vector>
 
 #include "tests/card/CardFixture.h"
@@ -51,6 +54,36 @@ TEST(CardKeys, ARepeatedWordLeavesKeysToggledByHand) {
     EXPECT_EQ(DownMask(card), 1U << 1);
     card.ShowKeys(0xFFFD);  // a different word sets every button again
     EXPECT_EQ(DownMask(card), 1U << 9);
+}
+
+// The keys are speed buttons: the mouse toggles them, but they take no keyboard focus, so
+// Tab passes them by and Space cannot toggle them, and a click leaves the focus where it was.
+TEST(CardKeys, KeysTakeNoKeyboardFocus) {
+    QWidget window;
+    TTestCard card(&window);
+    card.FillLists();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    card.DataEdit->setFocus();
+    ASSERT_TRUE(card.DataEdit->hasFocus());
+
+    QTest::mouseClick(card.KeyButtons[3], Qt::LeftButton);
+    EXPECT_TRUE(card.KeyButtons[3]->isChecked());
+    EXPECT_TRUE(card.DataEdit->hasFocus());
+
+    const auto isKey = [&card](const QWidget* w) {
+        return std::find(card.KeyButtons.begin(), card.KeyButtons.end(), w) !=
+               card.KeyButtons.end();
+    };
+    for (int tab = 0; tab < 40; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_FALSE(isKey(QApplication::focusWidget())) << "tab " << tab;
+    }
+    for (QToolButton* key : card.KeyButtons) {
+        EXPECT_EQ(key->focusPolicy(), Qt::NoFocus);
+    }
 }
 
 }  // namespace
