@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Redraws the README's screenshots, docs/main-window.png and docs/virtual-board.png: the
-# program on the virtual board under Xvfb, connected, counting on port 1 and showing the date
-# and time on port 2. Installs what is missing and builds the program and tests/e2e's X tool
+# Redraws the README's screenshots, docs/main-window.png and docs/virtual-board.png, and the
+# same in English, docs/main-window-en.png and docs/virtual-board-en.png: the program on the
+# virtual board under Xvfb, connected, counting on port 1 and showing the date and time on
+# port 2. Installs what is missing and builds the program and tests/e2e's X tool
 # in ./test's build folder first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,7 @@ vt_install "${VT_PACKAGES[@]}" "${VT_DESKTOP_TEST_PACKAGES[@]}"
 # Configured as ./test configures it, so the two share one build.
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_BUILD_TESTS=ON \
   -DVT_SANITIZE= >/dev/null
-cmake --build build/test --parallel "$(nproc)" --target vt441x-tester vt-xtool
+cmake --build build/test --parallel "${VT_JOBS:-$(nproc)}" --target vt441x-tester vt-xtool
 program=build/test/app/vt441x-tester
 xtool=build/test/tests/e2e/vt-xtool
 
@@ -23,30 +24,38 @@ finish() {
 }
 trap finish EXIT
 
-vt_x_start
-QT_QPA_PLATFORM=xcb "$program" --virtual-board >/dev/null 2>&1 &
-pid=$!
-main=$(vt_wait_window "$VT_MAIN_TITLE" 20)
-board=$(vt_wait_window "$VT_BOARD_TITLE" 10)
-vt_check_main_geometry "$main"
-vt_poll 10 "the status to show connected" vt_connected "$xtool"
+# shoot LANG BOARD_TITLE SUFFIX: the program in language LANG, its two windows drawn into
+# docs/main-window<SUFFIX>.png and docs/virtual-board<SUFFIX>.png.
+shoot() {
+  local lang=$1 board_title=$2 suffix=$3 main board
+  LANG=C.UTF-8 QT_QPA_PLATFORM=xcb "$program" --virtual-board --lang "$lang" >/dev/null 2>&1 &
+  pid=$!
+  main=$(vt_wait_window "$VT_MAIN_TITLE" 20)
+  board=$(vt_wait_window "$board_title" 10)
+  vt_check_main_geometry "$main"
+  vt_poll 10 "the status to show connected" vt_connected "$xtool"
 
-# Port 1 (card at 80, 5): the first demonstration, decimal counting. Port 2 (card at 375, 5):
-# the last one, date and time. The list opens on a click and takes Home and End.
-vt_click $((80 + 167)) $((5 + 202))
-sleep 0.2
-xdotool key Home Return
-vt_click $((80 + 141)) $((5 + 260))
-vt_click $((375 + 167)) $((5 + 202))
-sleep 0.2
-xdotool key End Return
-vt_click $((375 + 141)) $((5 + 260))
-sleep 1.5  # the count reaches a few digits; the board's window repaints 25 times a second
+  # Port 1 (card at 80, 5): the first demonstration, decimal counting. Port 2 (card at
+  # 375, 5): the last one, date and time. The list opens on a click and takes Home and End.
+  vt_click $((80 + 167)) $((5 + 202))
+  sleep 0.2
+  xdotool key Home Return
+  vt_click $((80 + 141)) $((5 + 260))
+  vt_click $((375 + 167)) $((5 + 202))
+  sleep 0.2
+  xdotool key End Return
+  vt_click $((375 + 141)) $((5 + 260))
+  sleep 1.5  # the count reaches a few digits; the board's window repaints 25 times a second
+
+  vt_shot "docs/main-window$suffix.png" "$main"
+  vt_shot "docs/virtual-board$suffix.png" "$board"
+  "$xtool" close "$main"
+  wait "$pid"
+  pid=""
+  echo "wrote docs/main-window$suffix.png and docs/virtual-board$suffix.png"
+}
 
 mkdir -p docs
-vt_shot docs/main-window.png "$main"
-vt_shot docs/virtual-board.png "$board"
-"$xtool" close "$main"
-wait "$pid"
-pid=""
-echo "wrote docs/main-window.png and docs/virtual-board.png"
+vt_x_start
+shoot zh "$VT_BOARD_TITLE" ""
+shoot en "$VT_BOARD_TITLE_EN" "-en"

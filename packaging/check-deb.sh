@@ -144,7 +144,7 @@ if [ -n "$xtool" ] && command -v Xvfb >/dev/null && command -v xdotool >/dev/nul
   # C.UTF-8: the C locale, with window titles that xdotool can read.
   for locale in C.UTF-8 en_US.UTF-8; do
     board_title=$VT_BOARD_TITLE
-    [ "$locale" = C.UTF-8 ] || board_title="Virtual board"
+    [ "$locale" = C.UTF-8 ] || board_title=$VT_BOARD_TITLE_EN
     in_tree DISPLAY="$DISPLAY" LANG="$locale" QT_QPA_PLATFORM=xcb "$installed" --virtual-board \
       >/dev/null 2>&1 &
     main_pid=$!

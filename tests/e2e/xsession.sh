@@ -6,6 +6,7 @@
 VT_SCREEN_SIZE=${VT_SCREEN_SIZE:-1600x900}
 VT_MAIN_TITLE="Vantrel VT441x Tester V1.1"
 VT_BOARD_TITLE="虚拟板"
+VT_BOARD_TITLE_EN="Virtual board"
 
 # The client area of the main window, and the status symbol inside it (its top-left 64 x 64
 # square at 8, 8). A column through the trident's shaft is black once connected and grey
