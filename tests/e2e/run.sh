@@ -88,7 +88,9 @@ log_settled() {
 
 started=$(vt_now_ms)
 vt_x_start || fail "no X server"
-QT_QPA_PLATFORM=xcb "$program" --virtual-board --spi-log "$spilog" >"$out/program.log" 2>&1 &
+# In the C locale, whatever this machine's: the Chinese window whose titles it looks for.
+LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$program" --virtual-board --spi-log "$spilog" \
+  >"$out/program.log" 2>&1 &
 program_pid=$!
 
 main=$(vt_wait_window "$VT_MAIN_TITLE" 20) || fail "the main window did not appear"
