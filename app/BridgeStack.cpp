@@ -5,7 +5,7 @@
 #include "mcp2210/HidapiBus.h"
 #include "virtualboard/VirtualBoardWindow.h"
 
-BridgeStack::BridgeStack(const CommandLine& options, std::string& warnings,
+BridgeStack::BridgeStack(const CommandLine& options, SpiLog::TroubleObserver logTrouble,
                          virtualboard::Pacing pacing) {
     if (options.virtualBoard) {
         board_ = std::make_unique<virtualboard::VirtualBoard>(pacing);
@@ -17,11 +17,11 @@ BridgeStack::BridgeStack(const CommandLine& options, std::string& warnings,
     if (!options.spiLogFile.empty()) {
         auto log = std::make_unique<SpiLog>();
         std::string error;
-        if (log->OpenFile(options.spiLogFile, &error)) {
+        if (log->OpenFile(options.spiLogFile, &error, logTrouble)) {
             spiLog_ = std::move(log);
             logging_ = std::make_unique<LoggingBridge>(*driver_, *spiLog_);
-        } else {
-            warnings += "vt441x-tester: " + error + "; going on without the SPI log\n";
+        } else if (logTrouble) {
+            logTrouble(error + "; going on without the SPI log");
         }
     }
 }

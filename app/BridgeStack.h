@@ -21,10 +21,11 @@ class BridgeStack {
   public:
     static constexpr int BoardWindowGap = 8;  // pixels between the two windows
 
-    // Problems that do not stop the program (a log file that cannot be written) are added
-    // to `warnings`, one line each. `pacing`: of the virtual board, when the options choose it
-    // (tests on simulated time account its time).
-    BridgeStack(const CommandLine& options, std::string& warnings,
+    // An SPI log file that cannot be written does not stop the program: `logTrouble` is told
+    // why, once, when it cannot be opened here or later on the log's writer thread when it
+    // stops or has no room. `pacing`: of the virtual board, when the options choose it (tests
+    // on simulated time account its time).
+    BridgeStack(const CommandLine& options, SpiLog::TroubleObserver logTrouble,
                 virtualboard::Pacing pacing = virtualboard::Pacing::RealTime);
     ~BridgeStack();
     BridgeStack(const BridgeStack&) = delete;

@@ -5,7 +5,8 @@
 
 // The program's options, read before anything else starts:
 //   --virtual-board   use the simulated interface board instead of a real one
-//   --spi-log FILE    also append every SPI transfer to FILE (or --spi-log=FILE)
+//   --spi-log FILE    also append every SPI transfer to FILE (or --spi-log=FILE; "-" is the
+//                     standard output)
 //   --lang zh|en      the window's language, whatever the locale (or --lang=zh|en)
 //   --version, --help
 // Without options the program uses a real board over USB.

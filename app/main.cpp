@@ -1,6 +1,7 @@
 // The program's entry: reads the options, chooses the bridge, builds the main window and
 // runs the message loop. The bridge outlives the window, whose close ends every thread.
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,6 +14,7 @@
 #include "app/CommandLine.h"
 #include "app/Language.h"
 #include "app/OpenFailureReport.h"
+#include "app/SpiLogReport.h"
 #include "app/StartupProbe.h"
 #include "app/main_form.h"
 #include "platform/ShowMessage.h"
@@ -22,9 +24,7 @@ namespace {
 void Run(QApplication& app, const CommandLine& options) {
     SetUpApplication(app);
 
-    std::string warnings;
-    BridgeStack bridges(options, warnings);
-    std::cerr << warnings;
+    BridgeStack bridges(options, [](const std::string& reason) { ReportSpiLogTrouble(reason); });
 
     TForm1 window(nullptr, bridges.Library());
     // Before the monitor's first poll, 50 ms after the window started it.
@@ -39,7 +39,11 @@ void Run(QApplication& app, const CommandLine& options) {
 
     window.FormClose();
     if (window.ThreadsRemain()) {
-        // A demonstration did not end: leave without destroying what it still uses.
+        // A demonstration did not end: leave without destroying what it still uses, once the
+        // SPI log has written what it can.
+        if (SpiLog* log = bridges.Log()) {
+            log->CloseFile();
+        }
         std::fflush(nullptr);
         std::_Exit(0);
     }
@@ -48,6 +52,9 @@ void Run(QApplication& app, const CommandLine& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader of the standard output or error that went away must not end the program:
+    // writes then fail and are told.
+    std::signal(SIGPIPE, SIG_IGN);
     const CommandLine options = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (options.exitNow) {
         std::cout << options.out;

@@ -274,7 +274,20 @@ void TForm1::SetConnectedSymbolVisible(bool visible) {
 }
 
 void TForm1::SetStatusTooltip(std::string_view text) {
-    const QString tip = FromUtf8(text);
+    statusReason_ = FromUtf8(text);
+    ShowStatusTooltip();
+}
+
+void TForm1::SetStatusAdvice(std::string_view text) {
+    statusAdvice_ = text.empty() ? QString() : platform::Tr(text);
+    ShowStatusTooltip();
+}
+
+void TForm1::ShowStatusTooltip() {
+    QString tip = statusReason_;
+    if (!statusAdvice_.isEmpty()) {
+        tip += (tip.isEmpty() ? "" : "\n") + statusAdvice_;
+    }
     Label1->setToolTip(tip);
     Image_grey->setToolTip(tip);
     Image_black->setToolTip(tip);

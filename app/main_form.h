@@ -99,6 +99,7 @@ class TForm1 : public QWidget, public MonitorWindow {
     void SetStatusText(std::string_view text) override;
     void SetConnectedSymbolVisible(bool visible) override;
     void SetStatusTooltip(std::string_view text) override;
+    void SetStatusAdvice(std::string_view text) override;
     void BindCard(std::int32_t port, std::int32_t chipSelect) override;
     void SetTrackBarPosition(int position) override;
     void SetCardButtonsEnabled(std::int32_t port, bool enabled) override;
@@ -120,6 +121,12 @@ class TForm1 : public QWidget, public MonitorWindow {
     void ReleaseOwned();
 
     platform::LivenessToken liveness_;
+
+    void ShowStatusTooltip();
+
+    // The status tooltip: why the bridge cannot be used, then what the user can do about it.
+    QString statusReason_;
+    QString statusAdvice_;
     bool closed_ = false;
     bool busReleased_ = false;  // by FormClose, once nothing runs on the bus any more
     bool threadsRemain_ = false;

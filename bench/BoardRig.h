@@ -22,6 +22,7 @@ class NullWindow final : public MonitorWindow {
     void SetStatusText(std::string_view) override {}
     void SetConnectedSymbolVisible(bool) override {}
     void SetStatusTooltip(std::string_view) override {}
+    void SetStatusAdvice(std::string_view) override {}
     void BindCard(std::int32_t, std::int32_t) override {}
     void SetTrackBarPosition(int) override {}
     void SetCardButtonsEnabled(std::int32_t, bool) override {}

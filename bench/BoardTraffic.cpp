@@ -145,9 +145,8 @@ int main(int argc, char** argv) {
     const CommandLine commandLine = CommandLine::Parse(args);
     QApplication app(argc, argv);
     SetUpApplication(app);
-    std::string warnings;
-    BridgeStack bridges(commandLine, warnings);
-    std::cerr << warnings;
+    BridgeStack bridges(
+        commandLine, [](const std::string& why) { std::cerr << "vt441x-tester: " << why << '\n'; });
     virtualboard::VirtualBoard& board = *bridges.Board();
 
     auto* window = new TForm1(nullptr, bridges.Library());

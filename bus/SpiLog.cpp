@@ -1,9 +1,9 @@
 #include "bus/SpiLog.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
+#include "bus/SpiLogFile.h"
+#include "bus/SpiLogWriter.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -71,6 +71,10 @@ SpiLog::SpiLog(std::size_t capacity)
     }
 }
 
+SpiLog::~SpiLog() {
+    CloseFile();
+}
+
 void SpiLog::Add(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
                  const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) {
     const std::int64_t ms = platform::CurrentClock().NowMs() - startMs_;
@@ -90,17 +94,8 @@ void SpiLog::Add(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t t
     record.tx.assign(tx, tx != nullptr ? tx + txCount : tx);
     record.rx.assign(rx, rx != nullptr ? rx + rxCount : rx);
     record.result = result;
-    if (file_.is_open()) {
-        // Flushed line by line, so the file shows the traffic up to a crash.
-        char line[LineChars(RoomBytes) + 1];
-        const std::size_t length = FormatLine(record, line, sizeof line - 1);
-        if (length < sizeof line - 1) {
-            line[length] = '\n';
-            file_.write(line, static_cast<std::streamsize>(length + 1));
-        } else {
-            file_ << FormatLine(record) << '\n';  // a long transfer: rare, so on the heap
-        }
-        file_.flush();
+    if (file_) {
+        file_->Add(record);  // queued in the order of the sequence
     }
     ++changes_;
 }
@@ -127,30 +122,39 @@ std::uint64_t SpiLog::Changes() const {
     return changes_;
 }
 
-bool SpiLog::OpenFile(const std::string& path, std::string* error) {
+bool SpiLog::OpenFile(const std::string& path, std::string* error, TroubleObserver observer) {
+    CloseFile();
+    std::unique_ptr<SpiLogFile> target = SpiLogFile::Open(path, error);
+    if (!target) {
+        return false;
+    }
+    const std::string name = path == SpiLogFile::StandardOutput
+                                 ? std::string("the SPI log on the standard output")
+                                 : "the SPI log file \"" + path + "\"";
+    auto writer = std::make_unique<SpiLogWriter>(std::move(target), name, std::move(observer));
     std::lock_guard<std::mutex> lock(mutex_);
-    if (file_.is_open()) {
-        file_.close();
-    }
-    errno = 0;
-    file_.open(path, std::ios::out | std::ios::app);
-    if (file_.is_open()) {
-        return true;
-    }
-    if (error != nullptr) {
-        *error = "cannot write the SPI log file \"" + path + "\"";
-        if (errno != 0) {
-            *error += ": ";
-            *error += std::strerror(errno);
-        }
-    }
-    file_.clear();
-    return false;
+    file_ = std::move(writer);
+    return true;
 }
 
-void SpiLog::CloseFile() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    file_.close();
+bool SpiLog::CloseFile(std::chrono::milliseconds timeout) {
+    std::unique_ptr<SpiLogWriter> writer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writer.swap(file_);
+    }
+    // Outside the lock: adding goes on, without the file, while the writer finishes.
+    return writer == nullptr || writer->Stop(timeout);
+}
+
+bool SpiLog::WaitWritten(std::chrono::milliseconds timeout) {
+    // The writer stays while this waits: only CloseFile, which is not made meanwhile, ends it.
+    SpiLogWriter* writer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writer = file_.get();
+    }
+    return writer == nullptr || writer->Drain(timeout);
 }
 
 std::size_t SpiLog::FormatLine(const Record& record, char* out, std::size_t size) {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+class SpiLogWriter;
 
 // A record of SPI transfers for diagnostics: the last `capacity` transfers in memory, and
 // optionally every one appended to a text file, one transfer a line:
@@ -17,7 +21,8 @@
 // Thread-safe: any thread adds, any thread reads. Adding a transfer of up to RoomBytes each
 // way costs no heap work (the records are a ring made once with room for that many bytes,
 // whose slots are reused; a line for the file is formatted in place), so a busy wire does
-// not load the allocator.
+// not load the allocator. Adding never waits for the file: its lines are written by a
+// thread of their own (SpiLogWriter).
 class SpiLog {
   public:
     struct Record {
@@ -34,7 +39,12 @@ class SpiLog {
     // Room a line of FormatLine needs for a transfer of `bytes` bytes each way.
     static constexpr std::size_t LineChars(std::size_t bytes) { return 72 + 6 * bytes; }
 
+    // How long closing the file waits for its writer.
+    static constexpr std::chrono::milliseconds CloseTimeout{250};
+    using TroubleObserver = std::function<void(const std::string& reason)>;
+
     explicit SpiLog(std::size_t capacity = DefaultCapacity);
+    ~SpiLog();
     SpiLog(const SpiLog&) = delete;
     SpiLog& operator=(const SpiLog&) = delete;
 
@@ -63,10 +73,17 @@ class SpiLog {
     // Grows with every record added and every Clear.
     std::uint64_t Changes() const;
 
-    // Appends every record from now on to the file at `path`. False, with a reason in
-    // `error`, when the file cannot be opened for writing; the log then goes on without one.
-    bool OpenFile(const std::string& path, std::string* error);
-    void CloseFile();
+    // Appends every record from now on to the file at `path` ("-": the standard output).
+    // False, with a reason in `error`, when it cannot be opened for writing; the log then goes
+    // on without one. `observer` is told, once and on the writer's thread, when the file later
+    // has no room or cannot be written any more; it must stay callable while the file is open.
+    bool OpenFile(const std::string& path, std::string* error, TroubleObserver observer = {});
+    // Writes what is queued for the file within `timeout` and closes it. False when the file
+    // held its writer longer: the writer is then given up, and ends when the file lets it.
+    bool CloseFile(std::chrono::milliseconds timeout = CloseTimeout);
+    // Waits at most `timeout` until every record added so far has been written to the file or
+    // counted as lost. True when so, or without a file.
+    bool WaitWritten(std::chrono::milliseconds timeout);
 
     static std::string FormatLine(const Record& record);
     // The same line into `out` (no terminator), cut short at `size` characters; returns its
@@ -83,5 +100,5 @@ class SpiLog {
     std::size_t count_ = 0;
     std::uint64_t nextSequence_ = 1;
     std::uint64_t changes_ = 0;
-    std::ofstream file_;
+    std::unique_ptr<SpiLogWriter> file_;
 };

@@ -16,6 +16,9 @@ class MonitorWindow {
     virtual void SetConnectedSymbolVisible(bool visible) = 0;
     // Tooltip of the connection text: why the bridge cannot be used, or empty (UTF-8).
     virtual void SetStatusTooltip(std::string_view text) = 0;
+    // What the user can do about it, shown in the same tooltip after the reason, or empty
+    // (UTF-8, a text to translate).
+    virtual void SetStatusAdvice(std::string_view text) = 0;
     // Binds the card of `port` (1 or 2) to the window's bus with its chip select.
     virtual void BindCard(std::int32_t port, std::int32_t chipSelect) = 0;
     // Moves the bit-rate track bar; the window reacts as to any other move.

@@ -63,11 +63,18 @@ void TPeriodicCheck::AnnounceChange(ConnectionChange change) {
             // The flag goes down first, so the channel and the demonstrations stop at once.
             Attached = false;
             Bus.Connected().store(false);
-            Synchronize([this] { ShowDisconnected(); });
+            Synchronize([this] {
+                ShowDisconnected();
+                Window.SetStatusAdvice("");
+            });
             ShowsConnected = false;
             return;
         case ConnectionChange::BridgeFailed:
-            Synchronize([this] { ShowDisconnected(); });
+            // Only a new connection makes the bridge usable again.
+            Synchronize([this] {
+                ShowDisconnected();
+                Window.SetStatusAdvice(ReplugText);
+            });
             ShowsConnected = false;
             return;
     }
@@ -112,6 +119,7 @@ void TPeriodicCheck::ShowConnected() {
     Window.SetCardButtonsEnabled(2, true);
     // The bridge opened, so no earlier reason why it could not be opened applies any more.
     Window.SetStatusTooltip("");
+    Window.SetStatusAdvice("");
 }
 
 void TPeriodicCheck::ShowDisconnected() {

@@ -27,6 +27,9 @@ class TPeriodicCheck final : public TThread {
 
     static constexpr const char* ConnectedText = QT_TRANSLATE_NOOP("vt441x", "已连接");
     static constexpr const char* NotConnectedText = QT_TRANSLATE_NOOP("vt441x", "未连接");
+    // The status tooltip's advice after a bridge error while the bridge stays plugged in.
+    static constexpr const char* ReplugText =
+        QT_TRANSLATE_NOOP("vt441x", "接口板出错，请拔下后重新插入");
 
     TPeriodicCheck(bool createSuspended, SpiBus& bus, MonitorWindow& window);
     ~TPeriodicCheck() override;

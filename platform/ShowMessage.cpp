@@ -23,6 +23,18 @@ void ShowMessage(const QString& text) {
     box.exec();
 }
 
+void ShowNotice(const QString& text) {
+    if (Capture()) {
+        Capture()(text);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationName(), Shown(text),
+                                QMessageBox::Ok, QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
 ScopedMessageCapture::ScopedMessageCapture(std::function<void(const QString&)> sink)
     : previous_(std::move(Capture())) {
     Capture() = std::move(sink);

@@ -11,7 +11,12 @@ namespace platform {
 // While a capture is installed (tests), the text goes to the capture instead.
 void ShowMessage(const QString& text);
 
-// Sends every ShowMessage text to `sink` for the lifetime of the guard.
+// Shows `text` in a message box with an OK button and returns at once, leaving the box open
+// until the user closes it: for news that must not hold up what the program is doing.
+// Captured like ShowMessage.
+void ShowNotice(const QString& text);
+
+// Sends every ShowMessage and ShowNotice text to `sink` for the lifetime of the guard.
 class ScopedMessageCapture {
   public:
     explicit ScopedMessageCapture(std::function<void(const QString&)> sink);

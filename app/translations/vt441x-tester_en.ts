@@ -108,6 +108,14 @@
 <context>
     <name>vt441x</name>
     <message>
+        <source>接口板出错，请拔下后重新插入</source>
+        <translation>Board error: unplug the board and plug it in again</translation>
+    </message>
+    <message>
+        <source>SPI日志无法写入：%1</source>
+        <translation>The SPI log cannot be written: %1</translation>
+    </message>
+    <message>
         <source>接口1</source>
         <translation>Port 1</translation>
     </message>

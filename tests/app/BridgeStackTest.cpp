@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -20,13 +21,20 @@ namespace {
 struct StackTest : ::testing::Test {
     testsupport::VirtualClock clock;
     testsupport::ScopedVirtualClock useClock{clock};
-    std::string warnings;
+    std::mutex toldMutex;
+    std::string warnings;  // what the SPI log told, a line each
     std::unique_ptr<BridgeStack> stack;
     std::optional<testsupport::ScopedParticipant> holdTime;
     std::unique_ptr<TForm1> form;
 
     void Build(const CommandLine& options) {
-        stack = std::make_unique<BridgeStack>(options, warnings, virtualboard::Pacing::Accounted);
+        stack = std::make_unique<BridgeStack>(
+            options,
+            [this](const std::string& why) {
+                std::lock_guard<std::mutex> lock(toldMutex);
+                warnings += why + "\n";
+            },
+            virtualboard::Pacing::Accounted);
         holdTime.emplace(clock);
         form = std::make_unique<TForm1>(nullptr, stack->Library());
         form->FormCreate();

@@ -25,6 +25,7 @@ const OptionRow kRows[] = {
     {{"--virtual-board"}, false, 0, true, "", "", false},
     {{"--spi-log", "spi.txt"}, false, 0, false, "spi.txt", "", false},
     {{"--spi-log=spi.txt", "--virtual-board"}, false, 0, true, "spi.txt", "", false},
+    {{"--spi-log", "-"}, false, 0, false, "-", "", false},
     {{"--bogus"}, true, 2, false, "", "", true},
     {{"-v"}, true, 2, false, "", "", true},
     {{"board"}, true, 2, false, "", "", true},

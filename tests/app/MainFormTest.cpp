@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/OpenFailureReport.h"
+#include "app/SpiLogReport.h"
 #include "card/testCard.h"
 #include "platform/MainThread.h"
 #include "platform/ShowMessage.h"
@@ -274,6 +275,61 @@ TEST_F(WindowTest, AnOpenFailureIsToldOnStandardErrorAndInTheStatusTooltip) {
     SetBridges(1);
     Poll();
     EXPECT_TRUE(form->Label1->toolTip().isEmpty());
+}
+
+TEST_F(WindowTest, ABridgeErrorWhileStillPluggedInAsksInTheTooltipToPlugTheBoardInAgain) {
+    Build(1);
+    Poll();
+    ASSERT_TRUE(form->Connected);
+    {
+        std::lock_guard<std::recursive_mutex> hold(bridge.mutex);
+        bridge.pinResult = -1;  // the next pin read fails
+    }
+    Poll();
+    {
+        std::lock_guard<std::recursive_mutex> hold(bridge.mutex);
+        bridge.pinResult = 0;
+    }
+    Poll();
+    EXPECT_EQ(form->Label1->text(), "未连接");
+    EXPECT_EQ(form->Label1->toolTip(), "接口板出错，请拔下后重新插入");
+    EXPECT_EQ(form->Image_grey->toolTip(), form->Label1->toolTip());
+
+    // A reason the driver told stays in front of the advice.
+    form->SetStatusTooltip("the bridge applied 1 bit/s");
+    EXPECT_EQ(form->Label1->toolTip(), "the bridge applied 1 bit/s\n接口板出错，请拔下后重新插入");
+
+    // Unplugged and plugged in again: connected, and nothing left to advise.
+    SetBridges(0);
+    Poll();
+    EXPECT_EQ(form->Label1->toolTip(), "the bridge applied 1 bit/s");
+    SetBridges(1);
+    Poll();
+    EXPECT_EQ(form->Label1->text(), "已连接");
+    EXPECT_TRUE(form->Label1->toolTip().isEmpty());
+}
+
+TEST_F(WindowTest, AnSpiLogThatCannotBeWrittenIsToldOnStandardErrorAndInABoxThatWaitsForNoOne) {
+    Build(0);
+    std::vector<QString> boxes;
+    const platform::ScopedMessageCapture capture(
+        [&](const QString& text) { boxes.push_back(text); });
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    // From the log's writer thread, which must not wait for the window.
+    std::thread writerLike(
+        [&] { ReportSpiLogTrouble("the SPI log file \"x\" stopped: EIO", err); });
+    writerLike.join();
+    EXPECT_TRUE(boxes.empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "SPI日志无法写入：the SPI log file \"x\" stopped: EIO");
+
+    std::rewind(err);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
+    EXPECT_STREQ(line, "vt441x-tester: the SPI log file \"x\" stopped: EIO\n");
+    std::fclose(err);
 }
 
 std::vector<QPushButton*> CardButtons(const TForm1& form) {

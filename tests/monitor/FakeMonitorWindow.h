@@ -46,6 +46,7 @@ class FakeMonitorWindow final : public MonitorWindow {
         Note(visible ? "symbol shown" : "symbol hidden");
     }
     void SetStatusTooltip(std::string_view text) override { Note("tooltip " + std::string(text)); }
+    void SetStatusAdvice(std::string_view text) override { Note("advice " + std::string(text)); }
     void BindCard(std::int32_t port, std::int32_t chipSelect) override {
         Note("bind " + std::to_string(port) + " cs " + std::to_string(chipSelect));
     }

@@ -18,9 +18,14 @@ using Events = std::vector<std::string>;
 
 namespace {
 
-const Events kShowConnected = {"text 已连接",  "symbol shown", "bind 1 cs 1",  "bind 2 cs 2",
-                               "track bar 88", "buttons 1 on", "buttons 2 on", "tooltip "};
-const Events kShowDisconnected = {"text 未连接", "symbol hidden", "buttons 1 off", "buttons 2 off"};
+const Events kShowConnected = {"text 已连接",  "symbol shown", "bind 1 cs 1",
+                               "bind 2 cs 2",  "track bar 88", "buttons 1 on",
+                               "buttons 2 on", "tooltip ",     "advice "};
+const Events kShowDisconnected = {"text 未连接", "symbol hidden", "buttons 1 off", "buttons 2 off",
+                                  "advice "};
+// After a bridge error with the bridge still plugged in: the same, and what to do about it.
+const Events kShowBridgeFailed = {"text 未连接", "symbol hidden", "buttons 1 off", "buttons 2 off",
+                                  "advice 接口板出错，请拔下后重新插入"};
 
 struct Rig {
     RecordingBridge bridge;
@@ -103,7 +108,7 @@ const Scenario kScenarios[] = {
     {"a bridge error is shown as not connected at the next poll",
      {kConnect,
       {1, 0, -1, {}, false, 0},
-      {1, 0, 0, kShowDisconnected, false, 0},
+      {1, 0, 0, kShowBridgeFailed, false, 0},
       {1, 0, 0, {}, false, 0},
       kUnplug,
       kConnect}},

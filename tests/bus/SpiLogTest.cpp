@@ -148,9 +148,10 @@ TEST(SpiLogFileTest, AppendsEveryRecordAsALine) {
     const std::uint8_t rx[] = {0xff, 0xdf};
     log.Add(1, tx, 2, rx, 2);
     log.Add(2, tx, 2, nullptr, 0, -4);
+    ASSERT_TRUE(log.WaitWritten(std::chrono::seconds(10)));
     EXPECT_EQ(Lines(path), (std::vector<std::string>{"earlier line", "0 cs=1 tx=1b 27 rx=ff df",
                                                      "0 cs=2 tx=1b 27 rx= result=-4"}));
-    log.CloseFile();
+    EXPECT_TRUE(log.CloseFile());
     log.Add(1, tx, 2, rx, 2);
     EXPECT_EQ(Lines(path).size(), 3u);
     std::remove(path.c_str());

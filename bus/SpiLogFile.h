@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "bus/SpiLogTarget.h"
+
+// The SPI log's lines appended to a file, a FIFO, a device or the standard output ("-").
+//
+// Nothing here waits without a bound: the target is opened without waiting (a FIFO that has
+// no reader yet is opened by a later Write, once one came), and a pipe or FIFO is written
+// without blocking, in pieces of whole lines small enough that a pipe takes each at once or
+// not at all. A regular file that runs out of room mid-line is cut back to its last whole
+// line.
+class SpiLogFile final : public SpiLogTarget {
+  public:
+    static constexpr const char* StandardOutput = "-";
+
+    // Null, with the reason in `error`, when `path` cannot be written.
+    static std::unique_ptr<SpiLogFile> Open(const std::string& path, std::string* error);
+    ~SpiLogFile() override;
+    SpiLogFile(const SpiLogFile&) = delete;
+    SpiLogFile& operator=(const SpiLogFile&) = delete;
+
+    Outcome Write(std::string_view text, std::chrono::milliseconds wait) override;
+
+    // False while a FIFO waits for its reader.
+    bool IsOpen() const { return fd_ >= 0; }
+
+  private:
+    SpiLogFile(std::string path, int fd);
+    bool TryOpenFifo(Outcome& outcome);
+    Outcome WriteFile(std::string_view text);
+    Outcome WriteStream(std::string_view text, std::chrono::milliseconds wait);
+    // Bytes written (above 0), 0 when the device took none by `deadline`, or -errno.
+    long Send(std::string_view bytes, std::chrono::steady_clock::time_point deadline);
+
+    std::string path_;
+    int fd_ = -1;
+    bool regular_ = false;
+    std::string tail_;  // the rest of a line a stream took in part
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bus/SpiLog.h"
+#include "bus/SpiLogTarget.h"
+
+// Writes the SPI log's lines to its target on a thread of its own, so that no user of the bus
+// ever waits for a file, a pipe or a device.
+//
+// Add formats a record's line into the queue, or drops and counts it when the queue has no
+// room for it (`capacity` bytes, set aside once: adding costs no heap work); the writer takes
+// what is queued at least every FlushInterval and writes it as whole lines.
+// Lines dropped are told in the file by one line "<ms> lost=<n>": n transfers up to the
+// milliseconds of the last of them are missing before it. A target that is full is tried
+// again every RetryInterval, and resumes with that line; one that fails stops the file for
+// good. The first such trouble is told, once, to the observer, on the writer's thread.
+//
+// Every wait of the writer is bounded, and so is Stop. Should the target block the writer
+// without end (a device that never returns), Stop gives it up: the thread keeps what it uses
+// and ends whenever the target returns.
+class SpiLogWriter {
+  public:
+    using Observer = std::function<void(const std::string& reason)>;
+
+    static constexpr std::size_t DefaultCapacity = 256 * 1024;  // bytes: thousands of lines
+    static constexpr std::chrono::milliseconds FlushInterval{100};
+    static constexpr std::chrono::milliseconds RetryInterval{1000};
+    // The longest the writer waits in one write for a slow reader, between looks at a stop.
+    static constexpr std::chrono::milliseconds WriteWait{50};
+
+    // `name` is how reasons name the target; `observer` must stay callable until Stop has
+    // returned true, or for good when the writer was given up.
+    SpiLogWriter(std::unique_ptr<SpiLogTarget> target, std::string name, Observer observer,
+                 std::size_t capacity = DefaultCapacity);
+    // Stops with SpiLog::CloseTimeout unless stopped already.
+    ~SpiLogWriter();
+    SpiLogWriter(const SpiLogWriter&) = delete;
+    SpiLogWriter& operator=(const SpiLogWriter&) = delete;
+
+    // Never waits for the writer: it holds the queue only to swap it out.
+    void Add(const SpiLog::Record& record);
+
+    // Waits at most `timeout` until every record added so far has been written or counted as
+    // lost; asks the writer not to wait for its next flush. True when so.
+    bool Drain(std::chrono::milliseconds timeout);
+
+    // Writes what it still can within `timeout`, then ends the writer. True when the thread
+    // ended; false when the target kept it, and it was given up.
+    bool Stop(std::chrono::milliseconds timeout);
+
+    struct Figures {
+        std::uint64_t written = 0;  // lines of transfers written
+        std::uint64_t lost = 0;     // transfers that never reached the target
+        bool full = false;          // the target has no room now
+        bool failed = false;        // the file is stopped for good
+    };
+    Figures Counts() const;
+
+  private:
+    struct State;
+    static void Run(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+    bool stopped_ = false;
+};
