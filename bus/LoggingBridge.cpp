@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-LoggingBridge::LoggingBridge(BridgeLibrary& inner, SpiLog& log) : inner_(inner), log_(log) {}
+LoggingBridge::LoggingBridge(BridgeLibrary& inner, TransferObserver& first,
+                             TransferObserver* second)
+    : inner_(inner), first_(first), second_(second) {}
 
 std::int32_t LoggingBridge::CountBridges(std::uint16_t vendorId, std::uint16_t productId) {
     return inner_.CountBridges(vendorId, productId);
@@ -15,7 +17,14 @@ BridgeLibrary::Handle LoggingBridge::OpenByIndex(std::uint16_t vendorId, std::ui
 }
 
 std::int32_t LoggingBridge::LastOpenError() {
-    return inner_.LastOpenError();
+    const std::int32_t error = inner_.LastOpenError();
+    if (error == 0) {
+        first_.BridgeOpened();
+        if (second_ != nullptr) {
+            second_->BridgeOpened();
+        }
+    }
+    return error;
 }
 
 std::int32_t LoggingBridge::WriteUsbKeyParameters(Handle handle, std::uint16_t vendorId,
@@ -61,7 +70,11 @@ std::int32_t LoggingBridge::Transfer(Handle handle, const std::uint8_t* tx, std:
     // (the receive buffer is sized for those).
     const std::uint32_t received =
         result == 0 && count != nullptr && rx != nullptr ? std::min(*count, asked) : 0;
-    log_.Add(csMask, tx, tx != nullptr ? asked : 0, rx, received, result);
+    const std::size_t sent = tx != nullptr ? asked : 0;
+    first_.TransferDone(csMask, tx, sent, rx, received, result);
+    if (second_ != nullptr) {
+        second_->TransferDone(csMask, tx, sent, rx, received, result);
+    }
     return result;
 }
 

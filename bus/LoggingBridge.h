@@ -1,15 +1,18 @@
 #pragma once
 
 #include "bus/BridgeLibrary.h"
-#include "bus/SpiLog.h"
+#include "bus/TransferObserver.h"
 
-// A bridge library that forwards every call to another one and records each Transfer in an
-// SPI log: the chip-select mask, the bytes sent and the bytes received (none when the
-// transfer failed, with its result). Adds no lock: calls reach the inner library as they
-// come, under the caller's bus lock; the log has its own.
+// A bridge library that forwards every call to another one and tells one or two observers
+// (the SPI log, the expected display) of each Transfer: the chip-select mask, the bytes sent
+// and the bytes received (none when the transfer failed, with its result), and of each open
+// that worked. Adds no lock: calls reach the inner library as they come, under the caller's
+// bus lock; the observers have their own.
 class LoggingBridge final : public BridgeLibrary {
   public:
-    LoggingBridge(BridgeLibrary& inner, SpiLog& log);  // both outlive the decorator
+    // `inner` and the observers outlive the decorator; `second` may be null.
+    LoggingBridge(BridgeLibrary& inner, TransferObserver& first,
+                  TransferObserver* second = nullptr);
 
     std::int32_t CountBridges(std::uint16_t vendorId, std::uint16_t productId) override;
     Handle OpenByIndex(std::uint16_t vendorId, std::uint16_t productId, std::int32_t index,
@@ -39,5 +42,6 @@ class LoggingBridge final : public BridgeLibrary {
 
   private:
     BridgeLibrary& inner_;
-    SpiLog& log_;
+    TransferObserver& first_;
+    TransferObserver* second_;
 };

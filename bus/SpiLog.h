@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bus/TransferObserver.h"
+
 class SpiLogWriter;
 
 // A record of SPI transfers for diagnostics: the last `capacity` transfers in memory, and
@@ -23,7 +25,7 @@ class SpiLogWriter;
 // whose slots are reused; a line for the file is formatted in place), so a busy wire does
 // not load the allocator. Adding never waits for the file: its lines are written by a
 // thread of their own (SpiLogWriter).
-class SpiLog {
+class SpiLog final : public TransferObserver {
   public:
     struct Record {
         std::uint64_t sequence = 0;  // 1 for the first record ever added, then one more each
@@ -50,6 +52,10 @@ class SpiLog {
 
     void Add(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
              const std::uint8_t* rx, std::size_t rxCount, std::int32_t result = 0);
+    void TransferDone(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
+                      const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) override {
+        Add(chipSelect, tx, txCount, rx, rxCount, result);
+    }
 
     // The records kept, oldest first.
     std::vector<Record> Records() const;

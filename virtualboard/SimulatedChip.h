@@ -85,13 +85,16 @@ class SimulatedChip {
     // The picture at time `nowUs` of the program's clock.
     ChipSnapshot Snapshot(std::int64_t nowUs) const;
 
+    // The digit register whose picture position `position` (below DigitCount) shows: itself,
+    // unless the extended mapping rotates the picture.
+    int SourceRegisterOf(int position) const;
+
     static int BlinkPeriodMs(std::uint8_t speedRegister);
     // Segment byte of a decoded digit value 0-15.
     static std::uint8_t DecodeGlyph(std::uint8_t value, bool alternateLetters);
 
   private:
     std::uint8_t BlinkMaskOf(int digitRegister) const;
-    int SourceRegisterOf(int position) const;
 
     int model_;
     std::array<std::uint8_t, RegisterSpace> registers_{};

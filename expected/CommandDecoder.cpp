@@ -1,0 +1,140 @@
+#include "expected/CommandDecoder.h"
+
+#include <array>
+#include <string_view>
+
+#include "chip/ChipTables.h"
+#include "expected/ExpectedTexts.h"
+
+namespace expected {
+namespace {
+
+using texts::Tr;
+
+constexpr std::array<const char*, 8> Segments = {"a", "b", "c", "d", "e", "f", "g", "dp"};
+
+QString Hex2(unsigned value) {
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0'));
+}
+
+// The register's name as the register list shows it, without its address in front.
+QString RegisterName(std::uint8_t address) {
+    const int index = address == chip::ExtendedMapRegister ? 31 : address;
+    const std::string_view name = chip::RegisterNames[static_cast<std::size_t>(index)];
+    const QString shown = Tr(name.data());  // the list holds literals, so it ends in a NUL
+    const qsizetype space = shown.indexOf(QLatin1Char(' '));
+    return space >= 0 ? shown.mid(space + 1) : shown;
+}
+
+QString Pattern(std::uint8_t segments) {
+    if (segments == chip::DarkSegments) {
+        return Tr(texts::AllDark);
+    }
+    return Tr(texts::LitSegments).arg(CommandDecoder::SegmentNames(segments, false));
+}
+
+QString Positions(std::uint8_t bits, int first) {
+    if (bits == 0) {
+        return Tr(texts::NoBlinking);
+    }
+    QStringList positions;
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((bits >> bit & 1) != 0) {
+            positions << QString::number(first + bit);
+        }
+    }
+    return Tr(texts::BlinkingPositions).arg(positions.join(QLatin1Char(' ')));
+}
+
+QString Meaning(std::uint8_t address, std::uint8_t data) {
+    if (address < chip::SegmentBlinkRegister0) {
+        return Pattern(data);
+    }
+    if (address < chip::DigitBlinkLowRegister) {
+        return data == 0
+                   ? Tr(texts::NoBlinking)
+                   : Tr(texts::BlinkingSegments).arg(CommandDecoder::SegmentNames(data, true));
+    }
+    switch (address) {
+        case chip::DigitBlinkLowRegister:
+            return Positions(data, 0);
+        case chip::DigitBlinkHighRegister:
+            return Positions(data, 8);
+        case chip::DecodeRegister:
+            return Tr(texts::PositionShows)
+                .arg(data >> 4)
+                .arg(QString::number(data & 0x0f, 16).toUpper());
+        case chip::SegmentAddressRegister:
+            return Tr((data & 0x80) != 0 ? texts::SegmentDark : texts::SegmentLit)
+                .arg((data & 0x7f) >> 3)
+                .arg(QLatin1String(Segments[data & 7]));
+        case chip::GroupRegister:
+            return Tr(texts::EveryPosition).arg(Pattern(data));
+        default:  // blink speed, extended decode and mapping: the chip's own meaning
+            return Tr(texts::Value).arg(Hex2(data));
+    }
+}
+
+bool IsRegister(std::uint8_t address) {
+    return address <= chip::ExtendedDecodeRegister || address == chip::ExtendedMapRegister;
+}
+
+int KeyWordOf(const std::uint8_t* rx, std::size_t rxCount, std::size_t at) {
+    if (rx == nullptr || at + 1 >= rxCount) {
+        return -1;
+    }
+    return chip::ReplyWord(rx[at], rx[at + 1]);
+}
+
+}  // namespace
+
+QString CommandDecoder::SegmentNames(std::uint8_t segments, bool set) {
+    QStringList names;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (((segments >> bit & 1) != 0) == set) {
+            names << QLatin1String(Segments[static_cast<std::size_t>(bit)]);
+        }
+    }
+    return names.join(QLatin1Char(' '));
+}
+
+QString CommandDecoder::Describe(std::uint8_t address, std::uint8_t data, int keyWord) {
+    if (address == chip::ReadCommand) {
+        return keyWord < 0 ? Tr(texts::ReadKeys)
+                           : Tr(texts::KeyWordRead).arg(keyWord, 4, 16, QLatin1Char('0'));
+    }
+    if (!IsRegister(address)) {
+        return Tr(texts::NoSuchRegister).arg(Hex2(address));
+    }
+    return RegisterName(address) + QStringLiteral(": ") + Meaning(address, data);
+}
+
+QStringList CommandDecoder::DescribeTransfer(std::uint32_t chipSelect, const std::uint8_t* tx,
+                                             std::size_t txCount, const std::uint8_t* rx,
+                                             std::size_t rxCount, std::int32_t result) {
+    QStringList lines;
+    const QString head = QStringLiteral("cs=%1 ").arg(chipSelect);
+    const QString failed =
+        result != 0 ? QStringLiteral("  ") + Tr(texts::TransferFailed) : QString();
+    for (std::size_t at = 0; tx != nullptr && at < txCount; at += 2) {
+        if (at + 1 >= txCount) {
+            lines << head + Hex2(tx[at]) + QStringLiteral("     ") + Tr(texts::Incomplete) + failed;
+            break;
+        }
+        lines << head + Hex2(tx[at]) + QLatin1Char(' ') + Hex2(tx[at + 1]) + QStringLiteral("  ") +
+                     Describe(tx[at], tx[at + 1], KeyWordOf(rx, rxCount, at)) + failed;
+    }
+    return lines;
+}
+
+QString CommandDecoder::Summary(const std::uint8_t* tx, std::size_t txCount, const std::uint8_t* rx,
+                                std::size_t rxCount) {
+    QStringList parts;
+    for (std::size_t at = 0; tx != nullptr && at < txCount; at += 2) {
+        parts << (at + 1 >= txCount ? Tr(texts::Incomplete)
+                                    : Describe(tx[at], tx[at + 1], KeyWordOf(rx, rxCount, at)));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+}  // namespace expected

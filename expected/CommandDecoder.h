@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+
+namespace expected {
+
+// Chip commands in words, for people reading SPI traffic: the register's name from the
+// register list and what its data byte means, e.g. "译码寄存器: 位置 2 = 7".
+class CommandDecoder {
+  public:
+    // One command: register address, then data byte. `keyWord` (or negative when unknown) is
+    // the reply word the chip gave during a read command.
+    static QString Describe(std::uint8_t address, std::uint8_t data, int keyWord = -1);
+
+    // Every command of one transfer, one line each:
+    //     cs=1 1b 27  译码寄存器: 位置 2 = 7
+    // A lone last byte is an incomplete command; a failed transfer (result not 0) marks
+    // every line. `rx` may be null or shorter than `tx` (a failed transfer receives nothing).
+    static QStringList DescribeTransfer(std::uint32_t chipSelect, const std::uint8_t* tx,
+                                        std::size_t txCount, const std::uint8_t* rx,
+                                        std::size_t rxCount, std::int32_t result);
+
+    // The same meanings joined on one line, for a log whose lines are whole transfers.
+    static QString Summary(const std::uint8_t* tx, std::size_t txCount, const std::uint8_t* rx,
+                           std::size_t rxCount);
+
+    // Names of the segments of a segment byte whose bit is `set` (true) or clear: "a b dp".
+    static QString SegmentNames(std::uint8_t segments, bool set);
+};
+
+}  // namespace expected

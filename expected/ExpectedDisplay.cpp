@@ -1,0 +1,110 @@
+#include "expected/ExpectedDisplay.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "chip/ChipTables.h"
+
+namespace expected {
+
+ExpectedDisplay::ExpectedDisplay() {
+    chip1_.Forget();
+    chip2_.Forget();
+}
+
+bool ExpectedDisplay::Reaches(const ExpectedChip& chip, int port, std::uint32_t chipSelect) const {
+    const std::uint32_t lines = chipSelect & 3u;  // port 1 on line 0, port 2 on line 1
+    return chip.HasChipSelect() ? (lines >> (port - 1) & 1u) != 0 : lines != 0;
+}
+
+void ExpectedDisplay::TransferDone(std::uint32_t chipSelect, const std::uint8_t* tx,
+                                   std::size_t txCount, const std::uint8_t* rx, std::size_t rxCount,
+                                   std::int32_t result) {
+    if (tx == nullptr) {
+        txCount = 0;
+    }
+    if (rx == nullptr) {
+        rxCount = 0;
+    }
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        for (int port = 1; port <= 2; ++port) {
+            ExpectedChip& chip = Chip(port);
+            if (!Reaches(chip, port, chipSelect)) {
+                continue;
+            }
+            for (std::size_t at = 0; at + 1 < txCount; at += 2) {
+                if (result == 0) {
+                    chip.Execute(tx[at], tx[at + 1]);
+                } else {
+                    chip.Lose(tx[at], tx[at + 1]);
+                }
+            }
+            const bool ownSelect = (chipSelect >> (port - 1) & 1u) != 0;
+            if (result == 0 && ownSelect && rxCount >= 2) {
+                chip.KeyWordRead(chip::ReplyWord(rx[rxCount - 2], rx[rxCount - 1]));
+            }
+        }
+        Traffic& slot = ring_[nextSequence_ % TrafficCapacity];
+        slot.sequence = nextSequence_++;
+        slot.chipSelect = chipSelect;
+        slot.result = result;
+        slot.txCount = static_cast<std::uint32_t>(std::min(txCount, KeptBytes));
+        slot.rxCount = static_cast<std::uint32_t>(std::min(rxCount, KeptBytes));
+        std::copy_n(tx, slot.txCount, slot.tx.begin());
+        std::copy_n(rx, slot.rxCount, slot.rx.begin());
+        changes_.fetch_add(1, std::memory_order_acq_rel);
+    }
+    NotifyChange();
+}
+
+void ExpectedDisplay::BridgeOpened() {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        chip1_.Forget();
+        chip2_.Forget();
+        changes_.fetch_add(1, std::memory_order_acq_rel);
+    }
+    NotifyChange();
+}
+
+void ExpectedDisplay::SetModel(int port, int model) {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        Chip(port).SetModel(model);
+        changes_.fetch_add(1, std::memory_order_acq_rel);
+    }
+    NotifyChange();
+}
+
+ExpectedSnapshot ExpectedDisplay::Snapshot(int port, std::int64_t nowUs) const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return (port == 2 ? chip2_ : chip1_).Snapshot(nowUs);
+}
+
+std::uint64_t ExpectedDisplay::TrafficAfter(std::uint64_t sequence,
+                                            std::vector<Traffic>& out) const {
+    out.clear();
+    std::lock_guard<std::mutex> hold(mutex_);
+    const std::uint64_t newest = nextSequence_ - 1;
+    const std::uint64_t oldestKept = newest >= TrafficCapacity ? newest - TrafficCapacity + 1 : 1;
+    const std::uint64_t first = std::max(sequence + 1, oldestKept);
+    for (std::uint64_t s = first; s <= newest; ++s) {
+        out.push_back(ring_[s % TrafficCapacity]);
+    }
+    return first - (sequence + 1);
+}
+
+void ExpectedDisplay::SetChangeObserver(std::function<void()> observer) {
+    std::lock_guard<std::mutex> hold(observerMutex_);
+    observer_ = std::move(observer);
+}
+
+void ExpectedDisplay::NotifyChange() {
+    std::lock_guard<std::mutex> hold(observerMutex_);
+    if (observer_) {
+        observer_();
+    }
+}
+
+}  // namespace expected

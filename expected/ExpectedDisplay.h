@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "bus/TransferObserver.h"
+#include "expected/ExpectedChip.h"
+
+namespace expected {
+
+// The expected display of both ports, fed by the transfers the bridge library reports
+// (LoggingBridge), on a real board as on the virtual one: each transfer's commands go to the
+// chips its chip selects reach (a model without chip select takes the commands of both
+// ports), the reply word of a transfer that worked is the key word last read on its port,
+// and an open of the bridge makes everything unknown again. The last TrafficCapacity
+// transfers are kept for a viewer.
+//
+// Thread-safe. Feeding costs the bus thread a short lock of its own (never the bus lock) and
+// no heap work: the transfer ring is fixed in size. The change observer runs on the feeding
+// thread and must return at once.
+class ExpectedDisplay final : public TransferObserver {
+  public:
+    static constexpr std::size_t TrafficCapacity = 512;
+    static constexpr std::size_t KeptBytes = 16;  // of each transfer; the channel sends no more
+
+    struct Traffic {
+        std::uint64_t sequence = 0;  // 1 for the first transfer, then one more each
+        std::uint32_t chipSelect = 0;
+        std::uint32_t txCount = 0;  // bytes kept: at most KeptBytes
+        std::uint32_t rxCount = 0;
+        std::int32_t result = 0;
+        std::array<std::uint8_t, KeptBytes> tx{};
+        std::array<std::uint8_t, KeptBytes> rx{};
+    };
+
+    ExpectedDisplay();
+    ExpectedDisplay(const ExpectedDisplay&) = delete;
+    ExpectedDisplay& operator=(const ExpectedDisplay&) = delete;
+
+    void TransferDone(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
+                      const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) override;
+    void BridgeOpened() override;
+
+    // The model chosen for `port` (1 or 2): its digits and whether it has a chip select.
+    void SetModel(int port, int model);
+    ExpectedSnapshot Snapshot(int port, std::int64_t nowUs) const;
+
+    // The transfers kept that came after `sequence`, oldest first, into `out` (cleared
+    // first). Returns how many after `sequence` are no longer kept.
+    std::uint64_t TrafficAfter(std::uint64_t sequence, std::vector<Traffic>& out) const;
+    // Grows with every transfer, open and model change.
+    std::uint64_t Changes() const { return changes_.load(std::memory_order_acquire); }
+
+    // Called after every change, on the thread that made it. Calls are serialised with this
+    // setter: once it has returned, the observer it replaced is never called again.
+    void SetChangeObserver(std::function<void()> observer);
+
+  private:
+    ExpectedChip& Chip(int port) { return port == 2 ? chip2_ : chip1_; }
+    bool Reaches(const ExpectedChip& chip, int port, std::uint32_t chipSelect) const;
+    void NotifyChange();
+
+    mutable std::mutex mutex_;
+    ExpectedChip chip1_;
+    ExpectedChip chip2_;
+    std::array<Traffic, TrafficCapacity> ring_{};
+    std::uint64_t nextSequence_ = 1;
+    std::atomic<std::uint64_t> changes_{0};
+    std::mutex observerMutex_;
+    std::function<void()> observer_;
+};
+
+}  // namespace expected

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+// Every text of the expected display, marked for translation where it is defined and
+// translated where it is shown (Tr). Arguments are filled in with QString::arg.
+namespace expected::texts {
+
+inline constexpr const char* Context = "vt441x";
+
+inline QString Tr(const char* text) {
+    return QCoreApplication::translate(Context, text);
+}
+
+// The meaning of a command's data byte.
+inline constexpr const char* LitSegments = QT_TRANSLATE_NOOP("vt441x", "亮段 %1");
+inline constexpr const char* AllDark = QT_TRANSLATE_NOOP("vt441x", "全暗");
+inline constexpr const char* BlinkingSegments = QT_TRANSLATE_NOOP("vt441x", "闪烁段 %1");
+inline constexpr const char* BlinkingPositions = QT_TRANSLATE_NOOP("vt441x", "闪烁位置 %1");
+inline constexpr const char* NoBlinking = QT_TRANSLATE_NOOP("vt441x", "不闪烁");
+inline constexpr const char* Value = QT_TRANSLATE_NOOP("vt441x", "值 0x%1");
+inline constexpr const char* PositionShows = QT_TRANSLATE_NOOP("vt441x", "位置 %1 = %2");
+inline constexpr const char* SegmentLit = QT_TRANSLATE_NOOP("vt441x", "位置 %1 段 %2 亮");
+inline constexpr const char* SegmentDark = QT_TRANSLATE_NOOP("vt441x", "位置 %1 段 %2 暗");
+inline constexpr const char* EveryPosition = QT_TRANSLATE_NOOP("vt441x", "全部位置 %1");
+inline constexpr const char* ReadKeys = QT_TRANSLATE_NOOP("vt441x", "读按键");
+inline constexpr const char* KeyWordRead = QT_TRANSLATE_NOOP("vt441x", "读按键: 按键字 %1");
+inline constexpr const char* NoSuchRegister = QT_TRANSLATE_NOOP("vt441x", "无此寄存器 0x%1");
+inline constexpr const char* Incomplete = QT_TRANSLATE_NOOP("vt441x", "不完整的指令");
+inline constexpr const char* TransferFailed = QT_TRANSLATE_NOOP("vt441x", "传输失败");
+inline constexpr const char* TransfersLeftOut =
+    QT_TRANSLATE_NOOP("vt441x", "…… 此处 %1 次传输未显示");
+
+// The window.
+inline constexpr const char* WindowTitle = QT_TRANSLATE_NOOP("vt441x", "预期显示");
+inline constexpr const char* Port1 = QT_TRANSLATE_NOOP("vt441x", "接口1");
+inline constexpr const char* Port2 = QT_TRANSLATE_NOOP("vt441x", "接口2");
+inline constexpr const char* Model = QT_TRANSLATE_NOOP("vt441x", "型号：%1");
+inline constexpr const char* Registers = QT_TRANSLATE_NOOP("vt441x", "寄存器（?? 未知）");
+inline constexpr const char* KeyWord = QT_TRANSLATE_NOOP("vt441x", "按键字=%1");
+inline constexpr const char* Unknown = QT_TRANSLATE_NOOP("vt441x", "未知：%1");
+inline constexpr const char* AllKnown = QT_TRANSLATE_NOOP("vt441x", "显示状态已知");
+inline constexpr const char* UnknownDigits = QT_TRANSLATE_NOOP("vt441x", "数字");
+inline constexpr const char* UnknownBlinking = QT_TRANSLATE_NOOP("vt441x", "闪烁");
+inline constexpr const char* UnknownMapping = QT_TRANSLATE_NOOP("vt441x", "扩展位映射");
+inline constexpr const char* Traffic = QT_TRANSLATE_NOOP("vt441x", "SPI指令");
+inline constexpr const char* Clear = QT_TRANSLATE_NOOP("vt441x", "清除");
+inline constexpr const char* Explanation = QT_TRANSLATE_NOOP(
+    "vt441x", "芯片按程序发出的指令应显示的内容；连接后未写过的寄存器为未知（虚线）。");
+
+}  // namespace expected::texts
