@@ -7,14 +7,17 @@
 #include "bus/BridgeLibrary.h"
 #include "bus/LoggingBridge.h"
 #include "bus/SpiLog.h"
+#include "expected/ExpectedDisplay.h"
 #include "hid/HidDevice.h"
 #include "mcp2210/Mcp2210Library.h"
 #include "virtualboard/VirtualBoard.h"
 
+class QComboBox;
 class QWidget;
 
 // The bridge library the program talks through, as the options choose it: the MCP2210
-// driver over real USB devices, or over the virtual board; optionally wrapped in the SPI log.
+// driver over real USB devices, or over the virtual board; optionally wrapped in the SPI log
+// and the expected display, which the same decorator feeds.
 // Built before the main window and destroyed after it, so it outlives every thread that
 // uses it.
 class BridgeStack {
@@ -43,6 +46,15 @@ class BridgeStack {
     void ShowBoardWindowBeside(const QWidget& mainWindow);
     // The virtual board's window once shown, or null.
     QWidget* BoardWindow() { return boardWindow_.get(); }
+    // The expected display (--expected-display), or null.
+    expected::ExpectedDisplay* Expected() { return expected_.get(); }
+    // Opens the expected display's window to the right of the main window (and of the
+    // board's window when that is open), or to the left of the main window where the
+    // screen has no room on the right; nothing without the option. Each port's model
+    // follows its card's model list.
+    void ShowExpectedWindowBeside(const QWidget& mainWindow, QComboBox& port1Model,
+                                  QComboBox& port2Model);
+    QWidget* ExpectedWindow() { return expectedWindow_.get(); }
 
   private:
     // Declared in the order they are built; destroyed the other way round, each before what
@@ -51,6 +63,8 @@ class BridgeStack {
     std::unique_ptr<virtualboard::VirtualBoard> board_;
     std::unique_ptr<mcp2210::Mcp2210Library> driver_;
     std::unique_ptr<SpiLog> spiLog_;
+    std::unique_ptr<expected::ExpectedDisplay> expected_;
     std::unique_ptr<LoggingBridge> logging_;
     std::unique_ptr<QWidget> boardWindow_;
+    std::unique_ptr<QWidget> expectedWindow_;
 };

@@ -37,6 +37,9 @@ std::string CommandLine::Usage() {
            "  --lang zh|en      show the window in Chinese or in English, whatever the\n"
            "                    locale says (without it: English for an English locale,\n"
            "                    Chinese for any other)\n"
+           "  --expected-display  open a window beside the main one showing what the chips\n"
+           "                    should display after the commands sent to them, and the SPI\n"
+           "                    traffic with each command in words\n"
            "  --version         print the version and exit\n"
            "  --help            print this help and exit\n";
 }
@@ -57,6 +60,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         }
         if (arg == "--virtual-board") {
             line.virtualBoard = true;
+        } else if (arg == "--expected-display") {
+            line.expectedDisplay = true;
         } else if (arg == SpiLogOption) {
             // A following option is a forgotten file name, not a file to write over.
             if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) {

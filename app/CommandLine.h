@@ -8,6 +8,7 @@
 //   --spi-log FILE    also append every SPI transfer to FILE (or --spi-log=FILE; "-" is the
 //                     standard output)
 //   --lang zh|en      the window's language, whatever the locale (or --lang=zh|en)
+//   --expected-display  open the window of what the chips should show
 //   --version, --help
 // Without options the program uses a real board over USB.
 struct CommandLine {
@@ -16,6 +17,7 @@ struct CommandLine {
     bool virtualBoard = false;
     std::string spiLogFile;  // empty: no log file
     std::string language;    // "zh", "en", or empty: the locale's
+    bool expectedDisplay = false;
 
     // Set when the program is to end at once with `exitCode` (help, version, bad usage).
     bool exitNow = false;

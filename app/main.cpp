@@ -17,6 +17,7 @@
 #include "app/SpiLogReport.h"
 #include "app/StartupProbe.h"
 #include "app/main_form.h"
+#include "card/testCard.h"
 #include "platform/ShowMessage.h"
 
 namespace {
@@ -35,6 +36,7 @@ void Run(QApplication& app, const CommandLine& options) {
     const StartupProbe probe(window);  // benchmarks only: off without its variable
     window.show();
     bridges.ShowBoardWindowBeside(window);
+    bridges.ShowExpectedWindowBeside(window, *window.Card1->ModelCombo, *window.Card2->ModelCombo);
     app.exec();
 
     window.FormClose();

@@ -109,32 +109,32 @@ QString CommandDecoder::Describe(std::uint8_t address, std::uint8_t data, int ke
     return RegisterName(address) + QStringLiteral(": ") + Meaning(address, data);
 }
 
-QStringList CommandDecoder::DescribeTransfer(std::uint32_t chipSelect, const std::uint8_t* tx,
-                                             std::size_t txCount, const std::uint8_t* rx,
-                                             std::size_t rxCount, std::int32_t result) {
+QStringList CommandDecoder::DescribeCommands(const std::uint8_t* tx, std::size_t txCount,
+                                             const std::uint8_t* rx, std::size_t rxCount,
+                                             std::int32_t result) {
     QStringList lines;
-    const QString head = QStringLiteral("cs=%1 ").arg(chipSelect);
     const QString failed =
         result != 0 ? QStringLiteral("  ") + Tr(texts::TransferFailed) : QString();
     for (std::size_t at = 0; tx != nullptr && at < txCount; at += 2) {
         if (at + 1 >= txCount) {
-            lines << head + Hex2(tx[at]) + QStringLiteral("     ") + Tr(texts::Incomplete) + failed;
+            lines << Hex2(tx[at]) + QStringLiteral("     ") + Tr(texts::Incomplete) + failed;
             break;
         }
-        lines << head + Hex2(tx[at]) + QLatin1Char(' ') + Hex2(tx[at + 1]) + QStringLiteral("  ") +
+        lines << Hex2(tx[at]) + QLatin1Char(' ') + Hex2(tx[at + 1]) + QStringLiteral("  ") +
                      Describe(tx[at], tx[at + 1], KeyWordOf(rx, rxCount, at)) + failed;
     }
     return lines;
 }
 
-QString CommandDecoder::Summary(const std::uint8_t* tx, std::size_t txCount, const std::uint8_t* rx,
-                                std::size_t rxCount) {
-    QStringList parts;
-    for (std::size_t at = 0; tx != nullptr && at < txCount; at += 2) {
-        parts << (at + 1 >= txCount ? Tr(texts::Incomplete)
-                                    : Describe(tx[at], tx[at + 1], KeyWordOf(rx, rxCount, at)));
+QStringList CommandDecoder::DescribeTransfer(std::uint32_t chipSelect, const std::uint8_t* tx,
+                                             std::size_t txCount, const std::uint8_t* rx,
+                                             std::size_t rxCount, std::int32_t result) {
+    QStringList lines = DescribeCommands(tx, txCount, rx, rxCount, result);
+    const QString head = QStringLiteral("cs=%1 ").arg(chipSelect);
+    for (QString& line : lines) {
+        line.prepend(head);
     }
-    return parts.join(QStringLiteral("; "));
+    return lines;
 }
 
 }  // namespace expected

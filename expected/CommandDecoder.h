@@ -23,9 +23,11 @@ class CommandDecoder {
                                         std::size_t txCount, const std::uint8_t* rx,
                                         std::size_t rxCount, std::int32_t result);
 
-    // The same meanings joined on one line, for a log whose lines are whole transfers.
-    static QString Summary(const std::uint8_t* tx, std::size_t txCount, const std::uint8_t* rx,
-                           std::size_t rxCount);
+    // The same lines without the chip select in front ("1b 27  译码寄存器: 位置 2 = 7"),
+    // for a log that shows it on the transfer's own line.
+    static QStringList DescribeCommands(const std::uint8_t* tx, std::size_t txCount,
+                                        const std::uint8_t* rx, std::size_t rxCount,
+                                        std::int32_t result);
 
     // Names of the segments of a segment byte whose bit is `set` (true) or clear: "a b dp".
     static QString SegmentNames(std::uint8_t segments, bool set);

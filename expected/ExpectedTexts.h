@@ -37,8 +37,6 @@ inline constexpr const char* WindowTitle = QT_TRANSLATE_NOOP("vt441x", "预期�
 inline constexpr const char* Port1 = QT_TRANSLATE_NOOP("vt441x", "接口1");
 inline constexpr const char* Port2 = QT_TRANSLATE_NOOP("vt441x", "接口2");
 inline constexpr const char* Model = QT_TRANSLATE_NOOP("vt441x", "型号：%1");
-inline constexpr const char* Registers = QT_TRANSLATE_NOOP("vt441x", "寄存器（?? 未知）");
-inline constexpr const char* KeyWord = QT_TRANSLATE_NOOP("vt441x", "按键字=%1");
 inline constexpr const char* Unknown = QT_TRANSLATE_NOOP("vt441x", "未知：%1");
 inline constexpr const char* AllKnown = QT_TRANSLATE_NOOP("vt441x", "显示状态已知");
 inline constexpr const char* UnknownDigits = QT_TRANSLATE_NOOP("vt441x", "数字");
@@ -47,6 +45,6 @@ inline constexpr const char* UnknownMapping = QT_TRANSLATE_NOOP("vt441x", "扩�
 inline constexpr const char* Traffic = QT_TRANSLATE_NOOP("vt441x", "SPI指令");
 inline constexpr const char* Clear = QT_TRANSLATE_NOOP("vt441x", "清除");
 inline constexpr const char* Explanation = QT_TRANSLATE_NOOP(
-    "vt441x", "芯片按程序发出的指令应显示的内容；连接后未写过的寄存器为未知（虚线）。");
+    "vt441x", "芯片按程序发出的指令应显示的内容。连接后未写过的为未知：段画作虚线，寄存器为 ??。");
 
 }  // namespace expected::texts

@@ -23,6 +23,7 @@ QString Hex(unsigned value, int digits) {
 }  // namespace
 
 RegisterTable::RegisterTable(QWidget* parent) : QWidget(parent) {
+    known_.fill(true);
     setObjectName("registers");
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -69,10 +70,11 @@ QRect RegisterTable::CellRect(int cell) const {
 
 QString RegisterTable::CellText(int cell) const {
     if (cell >= ListSize) {
-        return tr("按键字=%1").arg(Hex(keyWord_, 4));
+        return tr("按键字=%1").arg(keyWordKnown_ ? Hex(keyWord_, 4) : QStringLiteral("????"));
     }
     const std::uint8_t address = chip::RegisterAddress(cell);
-    return Hex(address, 2) + QLatin1Char('=') + Hex(registers_[address], 2);
+    return Hex(address, 2) + QLatin1Char('=') +
+           (known_[address] ? Hex(registers_[address], 2) : QStringLiteral("??"));
 }
 
 void RegisterTable::SetValues(const Registers& registers, std::uint16_t keyWord) {
@@ -94,6 +96,20 @@ void RegisterTable::SetValues(const Registers& registers, std::uint16_t keyWord)
     }
     registers_ = registers;
     keyWord_ = keyWord;
+}
+
+void RegisterTable::SetKnown(const Known& known, bool keyWordKnown) {
+    for (int cell = 0; cell < ListSize; ++cell) {
+        const std::uint8_t address = chip::RegisterAddress(cell);
+        if (known[address] != known_[address]) {
+            update(CellRect(cell));
+        }
+    }
+    if (keyWordKnown != keyWordKnown_) {
+        update(CellRect(ListSize));
+    }
+    known_ = known;
+    keyWordKnown_ = keyWordKnown;
 }
 
 void RegisterTable::paintEvent(QPaintEvent* event) {

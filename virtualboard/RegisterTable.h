@@ -9,7 +9,8 @@
 namespace virtualboard {
 
 // The 32 registers of a chip's register list, each as "address=value" in two-digit hex, four
-// to a row under the caption "寄存器", and the key word below them. It draws what it is given
+// to a row under the caption "寄存器", and the key word below them; a value not known
+// (SetKnown) as "??". It draws what it is given
 // and knows nothing of where the values come from.
 //
 // Cheap under traffic: the table has a fixed size from its font, so new values never lay
@@ -20,12 +21,15 @@ class RegisterTable final : public QWidget {
 
   public:
     using Registers = std::array<std::uint8_t, RegisterSpace>;
+    using Known = std::array<bool, RegisterSpace>;
     static constexpr int Columns = 4;
 
     explicit RegisterTable(QWidget* parent = nullptr);
 
     // Registers by address (0x00-0x20) and the key word; repaints only what differs.
     void SetValues(const Registers& registers, std::uint16_t keyWord);
+    // Which registers (by address) and whether the key word are known; all by default.
+    void SetKnown(const Known& known, bool keyWordKnown);
 
     std::uint8_t Value(std::uint8_t address) const { return registers_[address]; }
     std::uint16_t KeyWord() const { return keyWord_; }
@@ -48,6 +52,8 @@ class RegisterTable final : public QWidget {
 
     Registers registers_{};
     std::uint16_t keyWord_ = 0xFFFF;
+    Known known_{};
+    bool keyWordKnown_ = true;
     bool hasValues_ = false;
     int cellWidth_ = 0;
     int keyWidth_ = 0;

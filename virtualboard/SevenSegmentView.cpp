@@ -14,6 +14,7 @@ const QColor Background(16, 16, 16);
 const QColor Lit(255, 48, 32);
 const QColor Dark(58, 22, 20);
 const QColor Absent(70, 70, 70);
+const QColor Unknown(160, 160, 160);
 
 // The seven segments of a digit in a unit box 10 wide and 18 high, a (bit 0) to g (bit 6).
 QPolygonF Segment(int index) {
@@ -72,6 +73,16 @@ void SevenSegmentView::SetDigits(const Digits& digits, int digitCount) {
     digitCount_ = digitCount;
 }
 
+void SevenSegmentView::SetUnknown(const Digits& unknown) {
+    for (int position = 0; position < digitCount_; ++position) {
+        const auto p = static_cast<std::size_t>(position);
+        if (unknown[p] != unknown_[p]) {
+            update(CellRect(position));
+        }
+    }
+    unknown_ = unknown;
+}
+
 // Cells share the width evenly; each covers whole pixels, so a repaint of one digit never
 // leaves a seam with its neighbours.
 QRect SevenSegmentView::CellRect(int position) const {
@@ -96,9 +107,11 @@ const QPixmap& SevenSegmentView::CellPicture(int position) {
         }
         return absentPicture_;
     }
-    QPixmap& picture = digitPictures_[shown_[static_cast<std::size_t>(position)]];
+    const auto p = static_cast<std::size_t>(position);
+    const auto segments = static_cast<std::uint8_t>(shown_[p] | unknown_[p]);
+    QPixmap& picture = digitPictures_[segments];
     if (picture.isNull()) {
-        picture = Draw(shown_[static_cast<std::size_t>(position)], false);
+        picture = Draw(segments, false);
     }
     return picture;
 }
@@ -117,6 +130,10 @@ void SevenSegmentView::paintEvent(QPaintEvent* event) {
             const qreal ratio = picture.devicePixelRatio();
             painter.drawPixmap(QPointF(cell.topLeft()), picture,
                                QRectF(0, 0, cell.width() * ratio, cell.height() * ratio));
+            const std::uint8_t unknown = unknown_[static_cast<std::size_t>(position)];
+            if (unknown != 0 && position < digitCount_) {
+                PaintUnknown(painter, cell, unknown);
+            }
         }
     }
 }
@@ -146,6 +163,28 @@ QPixmap SevenSegmentView::Draw(std::uint8_t segments, bool absent) const {
     painter.setBrush((segments & 0x80) == 0 ? Lit : Dark);
     painter.drawEllipse(QPointF(10.3, 16.6), 0.9, 0.9);
     return picture;
+}
+
+// Dashed outlines over the unknown segments (rare: only the expected display has them, and
+// only until the digits are written), so they are drawn on the cell rather than cached.
+void SevenSegmentView::PaintUnknown(QPainter& painter, const QRect& cell,
+                                    std::uint8_t unknown) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(cell.topLeft());
+    painter.scale(cell.width() / 12.0, cell.height() / 18.0);
+    QPen pen(Unknown, 0, Qt::DashLine);  // cosmetic: one pixel at any scale
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    for (int s = 0; s < 7; ++s) {
+        if ((unknown >> s & 1) != 0) {
+            painter.drawPolygon(Segment(s));
+        }
+    }
+    if ((unknown & 0x80) != 0) {
+        painter.drawEllipse(QPointF(10.3, 16.6), 0.9, 0.9);
+    }
+    painter.restore();
 }
 
 }  // namespace virtualboard

@@ -7,10 +7,13 @@
 
 #include "virtualboard/SimulatedChip.h"
 
+class QPainter;
+
 namespace virtualboard {
 
 // A row of sixteen seven-segment digits with decimal points, position 0 on the right: lit
-// segments bright, dark ones dim, positions beyond the digit count as an empty outline.
+// segments bright, dark ones dim, positions beyond the digit count as an empty outline, and
+// segments whose state is not known (SetUnknown) dark under a dashed outline.
 // It draws what it is given (segment bytes, 0 bit = lit) and knows nothing of where they
 // come from: a chip's snapshot, or a picture worked out from the transfers.
 //
@@ -31,7 +34,14 @@ class SevenSegmentView final : public QWidget {
         SetDigits(snapshot.shown, snapshot.digitCount);
     }
 
+    // Per position, the segments whose state is not known (a 1 bit each); none by default.
+    // They are drawn dark, whatever `digits` says, under a dashed outline.
+    void SetUnknown(const Digits& unknown);
+
     std::uint8_t ShownAt(int position) const { return shown_[static_cast<std::size_t>(position)]; }
+    std::uint8_t UnknownAt(int position) const {
+        return unknown_[static_cast<std::size_t>(position)];
+    }
     int DigitCount() const { return digitCount_; }
 
     QSize sizeHint() const override;
@@ -45,8 +55,10 @@ class SevenSegmentView final : public QWidget {
     QRect CellRect(int position) const;
     const QPixmap& CellPicture(int position);
     QPixmap Draw(std::uint8_t segments, bool absent) const;
+    void PaintUnknown(QPainter& painter, const QRect& cell, std::uint8_t unknown) const;
 
     Digits shown_{};
+    Digits unknown_{};
     int digitCount_ = PositionCount;
     // Drawn on first use for the present cell size: one per segment byte, and the outline.
     std::array<QPixmap, 256> digitPictures_;

@@ -60,9 +60,14 @@ void SpiLogView::Append(std::string_view line) {
     char* out = &text_[slot * LineChars];
     std::size_t length = line.size();
     if (length > LineChars) {
-        length = LineChars;
-        std::memcpy(out, line.data(), LineChars - Cut.size());
-        std::memcpy(out + LineChars - Cut.size(), Cut.data(), Cut.size());
+        // Cut before a character's first byte, never inside a character.
+        std::size_t kept = LineChars - Cut.size();
+        while (kept > 0 && (static_cast<unsigned char>(line[kept]) & 0xC0) == 0x80) {
+            --kept;
+        }
+        std::memcpy(out, line.data(), kept);
+        std::memcpy(out + kept, Cut.data(), Cut.size());
+        length = kept + Cut.size();
     } else {
         std::memcpy(out, line.data(), length);
     }
@@ -99,7 +104,7 @@ QString SpiLogView::Line(int index) const {
         return {};
     }
     const std::string_view line = Stored(static_cast<std::size_t>(index));
-    return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+    return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
 }
 
 QString SpiLogView::Text() const {

@@ -19,12 +19,12 @@ class SpiLogView final : public QAbstractScrollArea {
     Q_OBJECT
 
   public:
-    // Longer lines are cut there and end in "...".
+    // Longer lines (in bytes of UTF-8) are cut there, between two characters, and end in "...".
     static constexpr std::size_t LineChars = 200;
 
     explicit SpiLogView(std::size_t capacity, QWidget* parent = nullptr);
 
-    // Adds a line (ASCII); call EndAppend after a run of them to show them.
+    // Adds a line (UTF-8); call EndAppend after a run of them to show them.
     void Append(std::string_view line);
     void EndAppend();
     void Clear();

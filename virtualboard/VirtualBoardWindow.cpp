@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "platform/Translate.h"
 #include "virtualboard/PortPanel.h"
@@ -252,9 +253,20 @@ void VirtualBoardWindow::RefreshLog() {
     board_.WireLog().ForEachAfter(lastLogged_, [this](const SpiLog::Record& record) {
         char line[SpiLogView::LineChars];
         log_->Append({line, SpiLog::FormatLine(record, line, sizeof line)});
+        if (describe_) {
+            for (const QString& said : describe_(record)) {
+                const QByteArray utf8 = (QStringLiteral("    ") + said).toUtf8();
+                log_->Append({utf8.constData(), static_cast<std::size_t>(utf8.size())});
+            }
+        }
         lastLogged_ = record.sequence;
     });
     log_->EndAppend();
+}
+
+void VirtualBoardWindow::SetLogDescriber(
+    std::function<QStringList(const SpiLog::Record&)> describe) {
+    describe_ = std::move(describe);
 }
 
 }  // namespace virtualboard

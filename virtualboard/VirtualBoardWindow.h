@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+
+#include "bus/SpiLog.h"
 
 #include "platform/MainThread.h"
 
@@ -46,6 +50,10 @@ class VirtualBoardWindow final : public QWidget {
 
     PortPanel* Port(int port) const { return port == 2 ? port2_ : port1_; }
     SpiLogView* Log() const { return log_; }
+    // Lines the log shows under each transfer's line (its commands in words); none without
+    // one. Applies to the transfers shown from then on. It runs with the wire log locked, so
+    // it must be quick and must not use the log.
+    void SetLogDescriber(std::function<QStringList(const SpiLog::Record&)> describe);
     // True while a look at the board is due (tests): never for an idle board.
     bool LookScheduled() const;
 
@@ -76,6 +84,7 @@ class VirtualBoardWindow final : public QWidget {
     QLabel* faultsFired_ = nullptr;
     QLabel* counters_ = nullptr;
     SpiLogView* log_ = nullptr;
+    std::function<QStringList(const SpiLog::Record&)> describe_;
     std::uint64_t boardChanges_ = 0;
     bool refreshed_ = false;
     std::uint64_t logChanges_ = 0;

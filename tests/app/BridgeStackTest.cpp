@@ -6,53 +6,13 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <fstream>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <sstream>
 
-#include "app/BridgeStack.h"
 #include "app/main_form.h"
 #include "card/testCard.h"
-#include "tests/support/VirtualClock.h"
+#include "tests/app/StackFixture.h"
 
 namespace {
-
-struct StackTest : ::testing::Test {
-    testsupport::VirtualClock clock;
-    testsupport::ScopedVirtualClock useClock{clock};
-    std::mutex toldMutex;
-    std::string warnings;  // what the SPI log told, a line each
-    std::unique_ptr<BridgeStack> stack;
-    std::optional<testsupport::ScopedParticipant> holdTime;
-    std::unique_ptr<TForm1> form;
-
-    void Build(const CommandLine& options) {
-        stack = std::make_unique<BridgeStack>(
-            options,
-            [this](const std::string& why) {
-                std::lock_guard<std::mutex> lock(toldMutex);
-                warnings += why + "\n";
-            },
-            virtualboard::Pacing::Accounted);
-        holdTime.emplace(clock);
-        form = std::make_unique<TForm1>(nullptr, stack->Library());
-        form->FormCreate();
-    }
-    void PollOnce(int ms) { clock.SleepMs(ms); }
-    void TearDown() override {
-        holdTime.reset();
-        form.reset();  // before the bridges it uses
-        stack.reset();
-    }
-};
-
-CommandLine VirtualBoardOptions(std::string logFile = {}) {
-    CommandLine options;
-    options.virtualBoard = true;
-    options.spiLogFile = std::move(logFile);
-    return options;
-}
 
 TEST_F(StackTest, TheVirtualBoardIsFoundOpenedAndUsedThroughTheDriver) {
     Build(VirtualBoardOptions());

@@ -15,6 +15,7 @@ struct OptionRow {
     std::string spiLogFile;
     const char* outStarts;  // start of the standard output, or "" for none
     bool usageOnErr;
+    bool expectedDisplay = false;
 };
 
 const OptionRow kRows[] = {
@@ -26,6 +27,9 @@ const OptionRow kRows[] = {
     {{"--spi-log", "spi.txt"}, false, 0, false, "spi.txt", "", false},
     {{"--spi-log=spi.txt", "--virtual-board"}, false, 0, true, "spi.txt", "", false},
     {{"--spi-log", "-"}, false, 0, false, "-", "", false},
+    {{"--expected-display"}, false, 0, false, "", "", false, true},
+    {{"--virtual-board", "--expected-display"}, false, 0, true, "", "", false, true},
+    {{"--expected-display=1"}, true, 2, false, "", "", true},
     {{"--bogus"}, true, 2, false, "", "", true},
     {{"-v"}, true, 2, false, "", "", true},
     {{"board"}, true, 2, false, "", "", true},
@@ -48,6 +52,7 @@ TEST(CommandLine, OptionTable) {
         if (!row.exitNow) {
             EXPECT_EQ(line.virtualBoard, row.virtualBoard);
             EXPECT_EQ(line.spiLogFile, row.spiLogFile);
+            EXPECT_EQ(line.expectedDisplay, row.expectedDisplay);
         }
         EXPECT_EQ(line.out.rfind(row.outStarts, 0), 0u) << line.out;
         if (std::string(row.outStarts).empty()) {
@@ -60,7 +65,8 @@ TEST(CommandLine, OptionTable) {
 
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string usage = CommandLine::Usage();
-    for (const char* option : {"--virtual-board", "--spi-log FILE", "--version", "--help"}) {
+    for (const char* option :
+         {"--virtual-board", "--spi-log FILE", "--expected-display", "--version", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

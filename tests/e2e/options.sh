@@ -39,7 +39,7 @@ expect() {
 
 usage='^Usage: vt441x-tester \[OPTION\]'
 expect "--help prints the usage" 0 "$usage" "" --help
-for option in "--virtual-board" "--spi-log FILE" "--version" "--help"; do
+for option in "--virtual-board" "--spi-log FILE" "--expected-display" "--version" "--help"; do
   expect "--help names $option" 0 "^  $option " "" --help
 done
 expect "--version prints the version" 0 "^vt441x-tester $version\$" "" --version

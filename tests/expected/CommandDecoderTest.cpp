@@ -64,8 +64,8 @@ TEST(CommandDecoder, ATransferGivesALinePerCommandWithItsKeyWordAndFailure) {
     EXPECT_EQ(failed[0].toStdString(), "cs=2 1b 27  译码寄存器: 位置 2 = 7  传输失败");
     EXPECT_TRUE(CommandDecoder::DescribeTransfer(1, nullptr, 4, nullptr, 0, 0).isEmpty());
 
-    EXPECT_EQ(CommandDecoder::Summary(tx, 6, rx, 6).toStdString(),
-              "译码寄存器: 位置 2 = 7; 群操作寄存器: 全部位置 全暗; 读按键: 按键字 f7fe");
+    EXPECT_EQ(CommandDecoder::DescribeCommands(tx, 2, rx, 2, 0).join('|').toStdString(),
+              "1b 27  译码寄存器: 位置 2 = 7");
 }
 
 }  // namespace

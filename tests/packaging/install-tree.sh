@@ -32,6 +32,8 @@ check "the program is installed and runs" "$bin" --version
 check "the desktop entry is installed" test -f "$desktop"
 check "the desktop entry starts the program" grep -qx "Exec=vt441x-tester" "$desktop"
 check "the desktop entry names the icon" grep -qx "Icon=vt441x-tester" "$desktop"
+check "the desktop entry opens the expected display" \
+  grep -qx "Exec=vt441x-tester --expected-display" "$desktop"
 if command -v desktop-file-validate >/dev/null; then
   check "the desktop entry is valid" desktop-file-validate "$desktop"
 fi

@@ -62,6 +62,26 @@ TEST(SevenSegmentViewTest, DrawsEachDigitFromItsSegmentByteAtAnySize) {
     EXPECT_EQ(view.DigitCount(), 2);
 }
 
+// Segments whose state is not known are never drawn lit, whatever their byte says.
+TEST(SevenSegmentViewTest, UnknownSegmentsAreNeverDrawnLit) {
+    SevenSegmentView view;
+    view.resize(view.sizeHint());
+    SevenSegmentView::Digits digits;
+    digits.fill(0x80);  // "8": every bar lit
+    SevenSegmentView::Digits unknown{};
+    unknown[1] = 0x01;  // segment a of position 1
+    view.SetDigits(digits, 16);
+    view.SetUnknown(unknown);
+    Probe probe = Grab(view);
+    EXPECT_NE(probe.SegmentA(1), Lit);
+    EXPECT_EQ(probe.SegmentG(1), Lit);
+    EXPECT_EQ(probe.SegmentA(0), Lit);
+    EXPECT_EQ(view.UnknownAt(1), 0x01);
+    view.SetUnknown({});
+    probe = Grab(view);
+    EXPECT_EQ(probe.SegmentA(1), Lit);
+}
+
 TEST(RegisterTableTest, ListsTheRegistersByAddressFourToARowAndTheKeyWord) {
     RegisterTable table;
     RegisterTable::Registers registers{};
@@ -84,6 +104,16 @@ TEST(RegisterTableTest, ListsTheRegistersByAddressFourToARowAndTheKeyWord) {
     EXPECT_EQ(table.sizeHint(), size);
     EXPECT_EQ(table.Value(0x1b), 0xff);
     EXPECT_EQ(table.KeyWord(), 0x0000);
+
+    // Values not known read "??", whatever is stored.
+    RegisterTable::Known known;
+    known.fill(true);
+    known[0x1b] = false;
+    table.SetKnown(known, false);
+    const QStringList unknown = table.Text().split('\n');
+    EXPECT_EQ(unknown[7], QStringLiteral("18=ff  19=ff  1a=ff  1b=??"));
+    EXPECT_EQ(unknown[9], QStringLiteral("按键字=????"));
+    EXPECT_EQ(table.sizeHint(), size);
 }
 
 TEST(SpiLogViewTest, KeepsTheNewestLinesAndCutsLongOnes) {
@@ -100,6 +130,15 @@ TEST(SpiLogViewTest, KeepsTheNewestLinesAndCutsLongOnes) {
     log.Append(exact + "y");
     EXPECT_EQ(log.Line(1).toStdString(), exact);
     EXPECT_EQ(log.Line(2).toStdString(), exact.substr(0, exact.size() - 3) + "...");
+
+    // UTF-8 is cut between characters, never inside one.
+    std::string chinese(SpiLogView::LineChars - 4, 'x');
+    chinese += "位置";  // three bytes each
+    log.Append(chinese);
+    EXPECT_EQ(log.Line(2), QString::fromStdString(std::string(SpiLogView::LineChars - 4, 'x')) +
+                               QStringLiteral("..."));
+    log.Append("位置 2 = 7");
+    EXPECT_EQ(log.Line(2), QStringLiteral("位置 2 = 7"));
 
     log.Clear();
     EXPECT_EQ(log.LineCount(), 0);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QGroupBox>
+#include <optional>
+
+#include "expected/ExpectedChip.h"
+
+class QLabel;
+
+namespace virtualboard {
+class RegisterTable;
+class SevenSegmentView;
+}  // namespace virtualboard
+
+namespace expected {
+
+// One port of the expected display ("接口1" or "接口2"): the model chosen on its card, the
+// digits the chip should show (segments not known as a dashed outline), which settings the
+// picture cannot know yet, the registers as last written ("??" for unknown) and the key
+// word last read, with the virtual board's digit view and register table. Shows the
+// snapshot it is given; changes widgets only where it changed.
+class ExpectedPortPanel final : public QGroupBox {
+    Q_OBJECT
+
+  public:
+    ExpectedPortPanel(int port, QWidget* parent = nullptr);
+
+    void Show(const ExpectedSnapshot& snapshot);
+    // True when some segment blinks, so the picture changes with time alone.
+    bool Blinking() const;
+
+    virtualboard::SevenSegmentView* Digits() const { return digits_; }
+    virtualboard::RegisterTable* Registers() const { return registers_; }
+    QLabel* UnknownNote() const { return unknown_; }
+
+  private:
+    QString UnknownText(const ExpectedSnapshot& snapshot) const;
+
+    QLabel* model_;
+    virtualboard::SevenSegmentView* digits_;
+    QLabel* unknown_;
+    virtualboard::RegisterTable* registers_;
+    std::optional<ExpectedSnapshot> last_;
+};
+
+}  // namespace expected
