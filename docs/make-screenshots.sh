@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Redraws the README's screenshots, docs/main-window.png and docs/virtual-board.png, and the
-# same in English, docs/main-window-en.png and docs/virtual-board-en.png: the program on the
-# virtual board under Xvfb, connected, counting on port 1 and showing the date and time on
-# port 2. Installs what is missing and builds the program and tests/e2e's X tool
-# in ./test's build folder first.
+# Redraws the README's screenshots, docs/main-window.png, docs/virtual-board.png and
+# docs/expected-display.png, and the same in English (…-en.png): the program on the virtual
+# board with the expected display under Xvfb, connected, counting on port 1 and showing the
+# date and time on port 2. Installs what is missing and builds the program and tests/e2e's X
+# tool in ./test's build folder first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup.sh
+# Wide enough for the main window, the board's window and the expected display side by side.
+export VT_SCREEN_SIZE=${VT_SCREEN_SIZE:-2900x1000}
 source tests/e2e/xsession.sh
 
 vt_install "${VT_PACKAGES[@]}" "${VT_DESKTOP_TEST_PACKAGES[@]}"
@@ -24,19 +26,29 @@ finish() {
 }
 trap finish EXIT
 
-# shoot LANG BOARD_TITLE SUFFIX: the program in language LANG, its two windows drawn into
-# docs/main-window<SUFFIX>.png and docs/virtual-board<SUFFIX>.png.
+# shoot LANG BOARD_TITLE EXPECTED_TITLE SUFFIX: the program in language LANG, its three
+# windows drawn into docs/main-window<SUFFIX>.png, docs/virtual-board<SUFFIX>.png and
+# docs/expected-display<SUFFIX>.png.
 shoot() {
-  local lang=$1 board_title=$2 suffix=$3 main board
-  LANG=C.UTF-8 QT_QPA_PLATFORM=xcb "$program" --virtual-board --lang "$lang" >/dev/null 2>&1 &
+  local lang=$1 board_title=$2 expected_title=$3 suffix=$4 main board expected card
+  LANG=C.UTF-8 QT_QPA_PLATFORM=xcb "$program" --virtual-board --expected-display \
+    --lang "$lang" >/dev/null 2>&1 &
   pid=$!
   main=$(vt_wait_window "$VT_MAIN_TITLE" 20)
   board=$(vt_wait_window "$board_title" 10)
+  expected=$(vt_wait_window "$expected_title" 10)
   vt_check_main_geometry "$main"
   vt_poll 10 "the status to show connected" vt_connected "$xtool"
 
-  # Port 1 (card at 80, 5): the first demonstration, decimal counting. Port 2 (card at
-  # 375, 5): the last one, date and time. The list opens on a click and takes Home and End.
+  # Each card's model (its list at 62, 134) is the board's chips', the third entry, so the
+  # expected display shows the digits the board shows. Port 1 (card at 80, 5): the first
+  # demonstration, decimal counting. Port 2 (card at 375, 5): the last one, date and time.
+  # The lists open on a click and take Home, Down and End.
+  for card in 80 375; do
+    vt_click $((card + 121)) $((5 + 144))
+    sleep 0.2
+    xdotool key Home Down Down Return
+  done
   vt_click $((80 + 167)) $((5 + 202))
   sleep 0.2
   xdotool key Home Return
@@ -49,13 +61,15 @@ shoot() {
 
   vt_shot "docs/main-window$suffix.png" "$main"
   vt_shot "docs/virtual-board$suffix.png" "$board"
+  vt_shot "docs/expected-display$suffix.png" "$expected"
   "$xtool" close "$main"
   wait "$pid"
   pid=""
-  echo "wrote docs/main-window$suffix.png and docs/virtual-board$suffix.png"
+  echo "wrote docs/main-window$suffix.png, docs/virtual-board$suffix.png and" \
+    "docs/expected-display$suffix.png"
 }
 
 mkdir -p docs
 vt_x_start
-shoot zh "$VT_BOARD_TITLE" ""
-shoot en "$VT_BOARD_TITLE_EN" "-en"
+shoot zh "$VT_BOARD_TITLE" "预期显示" ""
+shoot en "$VT_BOARD_TITLE_EN" "Expected display" "-en"
