@@ -1,8 +1,11 @@
 // What two demonstrations cost a user of the virtual board: the whole program as main.cpp
 // builds it (the bridge stack, the main window, the board's window), both cards running
 // demonstration 0 with the settings a user gets, in real time, for a while.
-//   vt_bench_board_traffic [--hidden] [--seconds N] [--xserver PID] [--spi-log FILE]
+//   vt_bench_board_traffic [--hidden] [--expected-display] [--seconds N] [--xserver PID]
+//                          [--spi-log FILE]
 // --hidden: the board's window is shown and then hidden, as a user closes it.
+// --expected-display: the expected display's window is open as well (each card's model the
+// board's chips'), fed by the same traffic.
 // --xserver: the X server's process, whose CPU time is measured over the same interval.
 // Prints one figure a line: NAME VALUE. Values are counted on the chips (SimulatedChip::
 // Pictures), so a value that took several transfers counts once.
@@ -35,6 +38,7 @@ namespace {
 
 struct Options {
     bool hidden = false;
+    bool expected = false;
     int seconds = 30;
     long xserver = 0;
     std::string spiLog;
@@ -47,6 +51,8 @@ Options Parse(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--hidden") {
             o.hidden = true;
+        } else if (arg == "--expected-display") {
+            o.expected = true;
         } else if (arg == "--seconds" && hasValue) {
             o.seconds = std::atoi(argv[++i]);
         } else if (arg == "--xserver" && hasValue) {
@@ -138,6 +144,9 @@ void StartDemo(TTestCard& card) {
 int main(int argc, char** argv) {
     const Options options = Parse(argc, argv);
     std::vector<std::string> args = {"--virtual-board"};
+    if (options.expected) {
+        args.push_back("--expected-display");
+    }
     if (!options.spiLog.empty()) {
         args.push_back("--spi-log");
         args.push_back(options.spiLog);
@@ -153,6 +162,12 @@ int main(int argc, char** argv) {
     window->FormCreate();
     window->show();
     bridges.ShowBoardWindowBeside(*window);
+    if (options.expected) {
+        window->Card1->ModelCombo->setCurrentIndex(2);
+        window->Card2->ModelCombo->setCurrentIndex(2);
+        bridges.ShowExpectedWindowBeside(*window, *window->Card1->ModelCombo,
+                                         *window->Card2->ModelCombo);
+    }
     for (int waited = 0; waited < 5000 && !window->Connected.load(); waited += 50) {
         RunEvents(50);
     }

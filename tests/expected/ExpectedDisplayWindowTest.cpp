@@ -1,0 +1,72 @@
+// The expected display's window offscreen, fed as the bus feeds it: from other threads.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+#include "expected/ExpectedDisplay.h"
+#include "expected/ExpectedDisplayWindow.h"
+#include "expected/ExpectedPortPanel.h"
+#include "virtualboard/SevenSegmentView.h"
+#include "virtualboard/SpiLogView.h"
+
+namespace {
+
+struct WindowTest : ::testing::Test {
+    expected::ExpectedDisplay display;
+    expected::ExpectedDisplayWindow window{display};
+
+    WindowTest() {
+        display.SetModel(1, 2);
+        window.show();
+    }
+    void Send(std::uint8_t address, std::uint8_t data) {
+        const std::uint8_t tx[] = {address, data};
+        const std::uint8_t rx[] = {0xff, 0xff};
+        display.TransferDone(1, tx, 2, rx, 2, 0);
+    }
+};
+
+TEST_F(WindowTest, NothingChangingLeavesTheWindowNothingToLookAt) {
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.LookScheduled(); }));
+    QApplication::processEvents();
+    EXPECT_FALSE(window.LookScheduled());
+    // A change is looked at once, and then nothing again.
+    Send(0x1b, 0x27);
+    EXPECT_TRUE(window.LookScheduled());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.LookScheduled(); }));
+    EXPECT_EQ(window.Port(1)->Digits()->UnknownAt(2), 0);
+    EXPECT_EQ(window.TrafficView()->Text(), QStringLiteral("cs=1 1b 27  译码寄存器: 位置 2 = 7"));
+}
+
+// The bus threads write while the window reads: what it shows at the end is the last write,
+// and every transfer is in the traffic in order.
+TEST_F(WindowTest, TransfersFromOtherThreadsAreShownWhileTheWindowLooks) {
+    constexpr int Values = 200;
+    std::atomic<bool> done{false};
+    std::thread bus([&] {
+        for (int i = 0; i < Values; ++i) {
+            Send(0x1b, static_cast<std::uint8_t>(0x00 | (i % 10)));
+            Send(0x1d, 0xff);  // the group write keeps every other digit known and dark
+        }
+        done = true;
+    });
+    while (!done.load()) {
+        window.Refresh();
+        QApplication::processEvents();
+    }
+    bus.join();
+    window.Refresh();
+    virtualboard::SevenSegmentView& digits = *window.Port(1)->Digits();
+    EXPECT_EQ(digits.ShownAt(0), 0xff);
+    EXPECT_EQ(digits.UnknownAt(0), 0);
+    const virtualboard::SpiLogView& traffic = *window.TrafficView();
+    ASSERT_EQ(traffic.LineCount(), 2 * Values);
+    EXPECT_EQ(traffic.Line(2 * Values - 2), QStringLiteral("cs=1 1b 09  译码寄存器: 位置 0 = 9"));
+    EXPECT_EQ(traffic.Line(2 * Values - 1),
+              QStringLiteral("cs=1 1d ff  群操作寄存器: 全部位置 全暗"));
+}
+
+}  // namespace
