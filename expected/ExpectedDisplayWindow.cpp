@@ -59,30 +59,28 @@ ExpectedDisplayWindow::ExpectedDisplayWindow(ExpectedDisplay& display, QWidget* 
             RefreshTraffic();
         }
     });
-    display_.SetChangeObserver([this] { DisplayChanged(); });
+    display_.SetChangeObserver([this, watch = liveness_.Watched()] { DisplayChanged(watch); });
     Refresh();
 }
 
 ExpectedDisplayWindow::~ExpectedDisplayWindow() {
-    // After this no bus thread reaches the window; an event already posted dies with it.
+    // After this no bus thread reaches the window; a look already posted is dropped with the
+    // liveness token.
     display_.SetChangeObserver(nullptr);
 }
 
-void ExpectedDisplayWindow::DisplayChanged() {
-    // One posted event at a time: a demonstration's many transfers cost one look per RefreshMs.
+void ExpectedDisplayWindow::DisplayChanged(const platform::LivenessToken::Watch& watch) {
+    // One posted look at a time: a demonstration's many transfers cost one look per RefreshMs.
     if (changePosted_.exchange(true)) {
         return;
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            // A hidden window leaves the flag set, so changes post nothing until it is shown.
-            if (isVisible()) {
-                changePosted_.store(false);
-                RefreshSoon();
-            }
-        },
-        Qt::QueuedConnection);
+    watch.Post([this] {
+        // A hidden window leaves the flag set, so changes post nothing until it is shown.
+        if (isVisible()) {
+            changePosted_.store(false);
+            RefreshSoon();
+        }
+    });
 }
 
 bool ExpectedDisplayWindow::LookScheduled() const {

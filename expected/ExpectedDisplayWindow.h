@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "expected/ExpectedDisplay.h"
+#include "platform/MainThread.h"
 
 class QTimer;
 
@@ -21,7 +22,8 @@ class ExpectedPortPanel;
 // program sent it (ExpectedPortPanel), and the SPI traffic with each command in words.
 //
 // It never touches the bus. The display tells the window when something changed (from the
-// bus thread, through one posted event at a time), and the window then looks within
+// bus thread, through one hand-over at a time posted with the window's liveness token), and
+// the window then looks within
 // RefreshMs, so it looks at most about 25 times a second and an idle bus costs it nothing;
 // only while a digit blinks does it look on a timer. The traffic is brought up to date at
 // most every LogMs, in one append. A hidden window looks at nothing, and looks at everything
@@ -49,7 +51,8 @@ class ExpectedDisplayWindow final : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void DisplayChanged();  // any thread
+    // Any thread: the display changed; a look follows within RefreshMs.
+    void DisplayChanged(const platform::LivenessToken::Watch& watch);
     void RefreshSoon();
     void RefreshAndGoOnWhileBlinking();
     void RefreshPorts();
@@ -66,6 +69,7 @@ class ExpectedDisplayWindow final : public QWidget {
     std::uint64_t lastShown_ = 0;  // sequence of the newest transfer shown
     std::vector<ExpectedDisplay::Traffic> fetched_;
     std::atomic<bool> changePosted_{false};
+    platform::LivenessToken liveness_;  // what was posted to a window gone is dropped
 };
 
 }  // namespace expected
