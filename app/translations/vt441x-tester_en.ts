@@ -389,5 +389,109 @@
         <source>报告交换 %1 次，忙 %2 次，SPI传输 %3 次，%4 字节</source>
         <translation>%1 report exchanges, %2 busy, %3 SPI transfers, %4 bytes</translation>
     </message>
+    <message>
+        <source>亮段 %1</source>
+        <translation>lit %1</translation>
+    </message>
+    <message>
+        <source>全暗</source>
+        <translation>all dark</translation>
+    </message>
+    <message>
+        <source>闪烁段 %1</source>
+        <translation>blinking %1</translation>
+    </message>
+    <message>
+        <source>闪烁位置 %1</source>
+        <translation>blinking positions %1</translation>
+    </message>
+    <message>
+        <source>不闪烁</source>
+        <translation>no blinking</translation>
+    </message>
+    <message>
+        <source>值 0x%1</source>
+        <translation>value 0x%1</translation>
+    </message>
+    <message>
+        <source>位置 %1 = %2</source>
+        <translation>position %1 = %2</translation>
+    </message>
+    <message>
+        <source>位置 %1 段 %2 亮</source>
+        <translation>position %1 segment %2 lit</translation>
+    </message>
+    <message>
+        <source>位置 %1 段 %2 暗</source>
+        <translation>position %1 segment %2 dark</translation>
+    </message>
+    <message>
+        <source>全部位置 %1</source>
+        <translation>every position %1</translation>
+    </message>
+    <message>
+        <source>读按键</source>
+        <translation>read keys</translation>
+    </message>
+    <message>
+        <source>读按键: 按键字 %1</source>
+        <translation>read keys: key word %1</translation>
+    </message>
+    <message>
+        <source>无此寄存器 0x%1</source>
+        <translation>no register 0x%1</translation>
+    </message>
+    <message>
+        <source>不完整的指令</source>
+        <translation>incomplete command</translation>
+    </message>
+    <message>
+        <source>传输失败</source>
+        <translation>transfer failed</translation>
+    </message>
+    <message>
+        <source>…… 此处 %1 次传输未显示</source>
+        <translation>... %1 transfers not shown here</translation>
+    </message>
+    <message>
+        <source>预期显示</source>
+        <translation>Expected display</translation>
+    </message>
+    <message>
+        <source>型号：%1</source>
+        <translation>Model: %1</translation>
+    </message>
+    <message>
+        <source>未知：%1</source>
+        <translation>Unknown: %1</translation>
+    </message>
+    <message>
+        <source>显示状态已知</source>
+        <translation>Display state known</translation>
+    </message>
+    <message>
+        <source>数字</source>
+        <translation>digits</translation>
+    </message>
+    <message>
+        <source>闪烁</source>
+        <translation>blinking</translation>
+    </message>
+    <message>
+        <source>扩展位映射</source>
+        <translation>extended mapping</translation>
+    </message>
+    <message>
+        <source>SPI指令</source>
+        <translation>SPI commands</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>芯片按程序发出的指令应显示的内容。连接后未写过的为未知：段画作虚线，寄存器为 ??。</source>
+        <translation>What the chips should show after the commands the program sent them. What has not been written since the connection is unknown: segments drawn dashed, registers as ??.</translation>
+    </message>
 </context>
 </TS>
