@@ -88,7 +88,7 @@ QString ExpectedPortPanel::UnknownText(const ExpectedSnapshot& snapshot) const {
         unknown << Tr(texts::UnknownMapping);
     }
     return unknown.isEmpty() ? Tr(texts::AllKnown)
-                             : Tr(texts::Unknown).arg(unknown.join(QStringLiteral("、")));
+                             : Tr(texts::Unknown).arg(unknown.join(Tr(texts::ListSeparator)));
 }
 
 }  // namespace expected

@@ -42,6 +42,7 @@ inline constexpr const char* AllKnown = QT_TRANSLATE_NOOP("vt441x", "显示状�
 inline constexpr const char* UnknownDigits = QT_TRANSLATE_NOOP("vt441x", "数字");
 inline constexpr const char* UnknownBlinking = QT_TRANSLATE_NOOP("vt441x", "闪烁");
 inline constexpr const char* UnknownMapping = QT_TRANSLATE_NOOP("vt441x", "扩展位映射");
+inline constexpr const char* ListSeparator = QT_TRANSLATE_NOOP("vt441x", "、");
 inline constexpr const char* Traffic = QT_TRANSLATE_NOOP("vt441x", "SPI指令");
 inline constexpr const char* Clear = QT_TRANSLATE_NOOP("vt441x", "清除");
 inline constexpr const char* Explanation = QT_TRANSLATE_NOOP(

@@ -493,5 +493,9 @@
         <source>芯片按程序发出的指令应显示的内容。连接后未写过的为未知：段画作虚线，寄存器为 ??。</source>
         <translation>What the chips should show after the commands the program sent them. What has not been written since the connection is unknown: segments drawn dashed, registers as ??.</translation>
     </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
 </context>
 </TS>
