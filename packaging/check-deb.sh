@@ -105,7 +105,7 @@ deb $mirror $suite main
 deb $mirror $suite-updates main
 deb $security $suite-security main
 SOURCES
-$sudo mount -t proc proc "$tree/proc"
+$sudo mount -t proc proc "$tree/proc" || echo "no /proc in the tree (this machine refuses the mount)"
 in_tree() {
   $sudo chroot "$tree" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"
 }

@@ -34,6 +34,10 @@ check "the desktop entry starts the program" grep -qx "Exec=vt441x-tester" "$des
 check "the desktop entry names the icon" grep -qx "Icon=vt441x-tester" "$desktop"
 check "the desktop entry opens the expected display" \
   grep -qx "Exec=vt441x-tester --expected-display" "$desktop"
+for key in Name Comment; do
+  check "the desktop entry has its $key in English and in Chinese" \
+    bash -c "grep -q '^$key=[A-Za-z]' '$desktop' && grep -q '^$key\[zh_CN\]=' '$desktop'"
+done
 if command -v desktop-file-validate >/dev/null; then
   check "the desktop entry is valid" desktop-file-validate "$desktop"
 fi
