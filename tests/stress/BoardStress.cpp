@@ -15,8 +15,6 @@
 namespace stress {
 namespace {
 
-constexpr int GroupWriteDemo = 3;
-constexpr int DecimalCountDemo = 0;
 constexpr int CountWidth = 4;
 
 }  // namespace
@@ -24,7 +22,9 @@ constexpr int CountWidth = 4;
 BoardStress::BoardStress(std::uint32_t seed, Watchdog& watchdog)
     : watchdog_(watchdog),
       random_(seed),
-      wire_(board_.WireLog(), PortRegisters(1), PortRegisters(2)) {
+      demos_(DemosOf(seed)),
+      registers_(SplitRegisters(demos_)),
+      wire_(board_.WireLog(), registers_.allowed[0], registers_.allowed[1]) {
     holdTime_.emplace(clock_);
     startUs_ = clock_.NowUs();
     form_ = std::make_unique<TForm1>(nullptr, library_);
@@ -34,7 +34,8 @@ BoardStress::BoardStress(std::uint32_t seed, Watchdog& watchdog)
     boardWindow_->show();
     for (int port = 1; port <= 2; ++port) {
         TTestCard* card = Card(port);
-        card->DemoCombo->setCurrentIndex(port == 1 ? GroupWriteDemo : DecimalCountDemo);
+        card->DemoCombo->setCurrentIndex(demos_.port[port - 1]);
+        figures_.demos[port - 1] = demos_.port[port - 1];
         card->DemoChange();
         card->LowestDigitEdit->SetValue(0);
         card->WidthEdit->SetValue(CountWidth);
@@ -47,10 +48,10 @@ BoardStress::~BoardStress() {
     form_.reset();
 }
 
-Figures BoardStress::Run(std::uint64_t checkpoints, std::chrono::seconds budget) {
-    const auto deadline = std::chrono::steady_clock::now() + budget;
+Figures BoardStress::Run(std::uint64_t checkpoints, std::optional<std::chrono::seconds> budget) {
+    const auto start = std::chrono::steady_clock::now();
     for (std::uint64_t k = 1; k <= checkpoints; ++k) {
-        if (std::chrono::steady_clock::now() > deadline) {
+        if (budget && std::chrono::steady_clock::now() - start > *budget) {
             figures_.stoppedEarly = true;
             break;
         }

@@ -12,6 +12,7 @@
 #include "mcp2210/Mcp2210Library.h"
 #include "platform/ShowMessage.h"
 #include "tests/stress/FailureCount.h"
+#include "tests/stress/Registers.h"
 #include "tests/stress/Watchdog.h"
 #include "tests/stress/WatchedHidBus.h"
 #include "tests/stress/WireCheck.h"
@@ -38,6 +39,7 @@ struct Figures {
     std::uint64_t stops = 0;        // demonstrations stopped
     std::uint64_t connections = 0;  // opens of the bridge
     bool stoppedEarly = false;      // the wall-time budget ended the run before its count
+    int demos[2] = {0, 0};          // the demonstration of each port, by its place in the list
 };
 
 // The program's main window, its connection monitor and two demonstrations over the virtual
@@ -46,9 +48,9 @@ struct Figures {
 // asleep, it checks what the board saw and what the window shows, then acts as a user and
 // as a careless cable would, all drawn from one seed.
 //
-// Port 1 runs the group-write demonstration (register 0x1d) and port 2 a decimal count
-// (0x1b and 0x00-0x0f); the user writes registers of the port's own set only, so any
-// command on the wire tells whose it is.
+// The seed chooses each port's demonstration from all nine (DemosOf); the user writes only
+// registers that the other port's traffic never carries (SplitRegisters), so a command on
+// the wire tells whose it is wherever the two demonstrations' registers differ.
 class BoardStress {
   public:
     static constexpr int PollMs = 50;
@@ -58,8 +60,8 @@ class BoardStress {
     BoardStress(std::uint32_t seed, Watchdog& watchdog);
     ~BoardStress();
 
-    // Runs `checkpoints` polls, or fewer when `budget` of real time runs out first.
-    Figures Run(std::uint64_t checkpoints, std::chrono::seconds budget);
+    // Runs `checkpoints` polls, or fewer when a `budget` of real time runs out first.
+    Figures Run(std::uint64_t checkpoints, std::optional<std::chrono::seconds> budget);
     // Everything that went wrong, one line each.
     const std::vector<std::string>& Violations() const { return violations_; }
 
@@ -99,6 +101,8 @@ class BoardStress {
     WatchedHidBus usb_{board_};
     mcp2210::Mcp2210Library driver_{usb_};
     FailureCount library_{driver_};
+    const DemoChoice demos_;
+    const PortRegisters registers_;
     WireCheck wire_;
     std::optional<testsupport::ScopedParticipant> holdTime_;
     std::unique_ptr<TForm1> form_;

@@ -70,7 +70,7 @@ std::string AcceptedText(Format format, std::uint8_t value, std::mt19937& random
 void BoardStress::WriteRegister() {
     const int port = 1 + Pick(2);
     TTestCard* card = Card(port);
-    const std::vector<int> entries = PortRegisterEntries(port);
+    const std::vector<int>& entries = registers_.userEntries[port - 1];
     const int entry = entries[static_cast<std::size_t>(Pick(static_cast<int>(entries.size())))];
     const auto value = static_cast<std::uint8_t>(Pick(256));
     const auto format = static_cast<Format>(Pick(3));
