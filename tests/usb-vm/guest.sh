@@ -1,0 +1,93 @@
+#!/bin/bash
+# Runs as the guest's first process, on the host's root file system (read-only; /tmp and /run
+# are the guest's own), after tests/usb-vm/init.sh. Makes the USB gadget 04d8:00de, runs the
+# scenarios and writes one line per scenario to /run/vt/results ("PASS n name: ..." or
+# "FAIL n name: ..."), each scenario's output to /run/vt/n-name.log; then powers off.
+set -uo pipefail
+echo "vt-guest: started"
+export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+export HOME=/tmp TMPDIR=/tmp LANG=C.UTF-8 XDG_RUNTIME_DIR=/run/user/0
+out=/run/vt
+# shellcheck source=/dev/null
+source "$out/config"
+results=$out/results
+: >"$results"
+
+finish() {
+  sync
+  echo o >/proc/sysrq-trigger
+  sleep 30  # the first process must not end before the power goes
+}
+trap finish EXIT
+
+mount -t configfs configfs /sys/kernel/config
+ln -sf /proc/self/fd /dev/fd
+mkdir -p /dev/shm /dev/pts "$XDG_RUNTIME_DIR"
+mount -t tmpfs -o mode=1777 shm /dev/shm
+chmod 700 "$XDG_RUNTIME_DIR"
+
+guest=$VT_BUILD/tests/usb-vm/vt-usb-vm-guest
+board=$VT_BUILD/virtualboard/vt-gadget-board
+program=$VT_BUILD/app/vt441x-tester
+xtool=$VT_BUILD/tests/e2e/vt-xtool
+# shellcheck source=tests/e2e/xsession.sh
+source "$VT_SOURCE/tests/e2e/xsession.sh"
+
+# --- the gadget: one HID function, 64-byte reports both ways, no report IDs, vendor page
+gadget=/sys/kernel/config/usb_gadget/vt441x
+udc=$(ls /sys/class/udc | head -n1)
+make_gadget() {
+  mkdir "$gadget" || return 1
+  echo 0x04d8 >"$gadget/idVendor"
+  echo 0x00de >"$gadget/idProduct"
+  echo 0x0200 >"$gadget/bcdUSB"
+  mkdir "$gadget/strings/0x409"
+  echo "0001234567" >"$gadget/strings/0x409/serialnumber"
+  echo "USB-VM test" >"$gadget/strings/0x409/manufacturer"
+  echo "USB to SPI bridge (simulated)" >"$gadget/strings/0x409/product"
+  mkdir -p "$gadget/configs/c.1/strings/0x409"
+  echo 100 >"$gadget/configs/c.1/MaxPower"
+  mkdir "$gadget/functions/hid.usb0"
+  echo 0 >"$gadget/functions/hid.usb0/protocol"
+  echo 0 >"$gadget/functions/hid.usb0/subclass"
+  echo 64 >"$gadget/functions/hid.usb0/report_length"
+  # Usage page 0xff00, usage 1, collection; 64 input bytes, 64 output bytes of 0..255.
+  printf '\x06\x00\xff\x09\x01\xa1\x01\x15\x00\x26\xff\x00\x75\x08\x95\x40\x09\x01\x81\x02\x95\x40\x09\x01\x91\x02\xc0' \
+    >"$gadget/functions/hid.usb0/report_desc"
+  ln -s "$gadget/functions/hid.usb0" "$gadget/configs/c.1/"
+  echo "$udc" >"$gadget/UDC"
+}
+
+hidraw_present() {
+  compgen -G "/dev/hidraw*" >/dev/null
+}
+
+# scenario N NAME COMMAND...: runs COMMAND with its output in N-NAME.log; its last PASS or
+# FAIL line is the scenario's result (FAIL also when it exits non-zero).
+scenario() {
+  local n=$1 name=$2
+  shift 2
+  local log=$out/$n-$name.log status=0 line
+  local started
+  started=$(vt_now_ms)
+  "$@" >"$log" 2>&1 || status=$?
+  line=$(grep -E '^(PASS|FAIL)( |$)' "$log" | tail -n1)
+  [ -n "$line" ] || line="FAIL no result (exit $status)"
+  if [ "$status" -ne 0 ] && [ "${line%% *}" = PASS ]; then
+    line="FAIL exit $status after: ${line#PASS }"
+  fi
+  echo "${line%% *} $n $name: ${line#* } [$((($(vt_now_ms) - started) / 100))00 ms]" | sed 's/: PASS$/:/' >>"$results"
+  grep '^MEASURE ' "$log" >>"$results" || true
+  echo "vt-guest: scenario $n $name done"
+}
+
+if ! make_gadget || ! vt_poll 10 "the gadget's nodes" hidraw_present || [ ! -e /dev/hidg0 ]; then
+  echo "FAIL 0 gadget: the USB gadget did not appear (udc '$udc')" >>"$results"
+  exit 1
+fi
+echo "vt-guest: gadget up"
+
+scenario 1 driver "$guest" driver /dev/hidg0 "$gadget/UDC" "$udc"
+scenario 2 replug "$guest" replug /dev/hidg0 "$gadget/UDC" "$udc"
+source "$VT_SOURCE/tests/usb-vm/permissions.sh"
+scenario 3 permissions permissions_scenario
