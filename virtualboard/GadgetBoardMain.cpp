@@ -10,8 +10,9 @@
 //   unplug | plug                     through the UDC, as the host sees a cable
 //   key PORT KEY down|up              a key of port 1 or 2's keypad, 0 to 15
 //   fail status|transfer|pinread      the next such request is lost
-//   periods                           per plug-in, how many requests came and whether a
-//                                     transfer (0x42) came before the SPI settings (0x40)
+//   periods                           plug-in periods so far: how many, in how many the SPI
+//                                     settings (0x40) were set, in how many a transfer
+//                                     (0x42) came before them, and the requests in all
 //   quit
 // Ends at quit or the end of the input; exit 2 on bad usage, 1 when serving cannot start.
 #include <cstdio>
@@ -34,20 +35,21 @@ int Usage() {
 
 std::string Periods(const virtualboard::HidGadgetServer& server) {
     std::ostringstream line;
+    int configuredPeriods = 0;
     int unconfigured = 0;
     const auto periods = server.Periods();
     for (const auto& period : periods) {
         bool configured = false;
+        bool early = false;
         for (std::uint8_t command : period.commands) {
             configured = configured || command == SpiSettingsCommand;
-            if (command == TransferCommand && !configured) {
-                ++unconfigured;
-                break;
-            }
+            early = early || (command == TransferCommand && !configured);
         }
+        configuredPeriods += configured ? 1 : 0;
+        unconfigured += early ? 1 : 0;
     }
-    line << "ok periods=" << periods.size() << " unconfigured=" << unconfigured
-         << " requests=" << server.Requests();
+    line << "ok periods=" << periods.size() << " configured=" << configuredPeriods
+         << " unconfigured=" << unconfigured << " requests=" << server.Requests();
     return line.str();
 }
 

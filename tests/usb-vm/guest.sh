@@ -67,6 +67,9 @@ hidraw_present() {
 scenario() {
   local n=$1 name=$2
   shift 2
+  if [ -n "${VT_ONLY:-}" ] && [[ " $VT_ONLY " != *" $n "* ]]; then
+    return 0
+  fi
   local log=$out/$n-$name.log status=0 line
   local started
   started=$(vt_now_ms)
@@ -91,3 +94,22 @@ scenario 1 driver "$guest" driver /dev/hidg0 "$gadget/UDC" "$udc"
 scenario 2 replug "$guest" replug /dev/hidg0 "$gadget/UDC" "$udc"
 source "$VT_SOURCE/tests/usb-vm/permissions.sh"
 scenario 3 permissions permissions_scenario
+
+source "$VT_SOURCE/tests/usb-vm/program.sh"
+if [ -n "${VT_ONLY:-}" ] && [[ " $VT_ONLY " != *" 4 "* ]] && [[ " $VT_ONLY " != *" 5 "* ]]; then
+  exit 0
+fi
+if ! vt_x_start; then
+  echo "FAIL 4 whole-program: no X server" >>"$results"
+  exit 1
+fi
+in_session() {
+  local status=0
+  "$@" || status=$?
+  program_kill
+  board_stop
+  return "$status"
+}
+scenario 4 whole-program in_session whole_program_scenario
+scenario 5 stress in_session stress_scenario
+vt_x_stop

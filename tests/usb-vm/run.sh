@@ -6,6 +6,9 @@
 # and a configfs HID gadget) served by the simulated bridge, runs the scenarios of guest.sh
 # and prints each one's result.
 #   tests/usb-vm/run.sh BUILD_DIR [OUT_DIR]
+#   VT_VM_ONLY="1 2" tests/usb-vm/run.sh ...   only these scenarios
+#   VT_VM_SEED=N    the stress scenario's seed (default 441)
+#   VT_VM_ACCEL=tcg never try KVM
 # BUILD_DIR: a build with the tests (build/test); OUT_DIR (default BUILD_DIR/tests/usb-vm/out)
 # receives the results, the guest's console and the scenarios' logs.
 # Exits 0 when every scenario passed, 1 when one failed or the guest did not finish in time,
@@ -15,7 +18,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$here/../.." && pwd)
 Skipped=77
+only=${VT_VM_ONLY:-}
 Scenarios=5
+[ -z "$only" ] || Scenarios=$(wc -w <<<"$only")
 # Every wait is bounded: the guest gets this long in all, boot included.
 GuestSeconds=${VT_VM_SECONDS:-170}
 
@@ -116,6 +121,7 @@ cat >"$out/config" <<CONFIG
 VT_SOURCE=$source
 VT_BUILD=$build
 VT_SEED=${VT_VM_SEED:-441}
+VT_ONLY="$only"
 CONFIG
 
 # boot ACCEL SECONDS: runs the guest to its end or for SECONDS at most.

@@ -1,0 +1,192 @@
+# shellcheck shell=bash disable=SC2034  # the control positions are read through name references
+# Scenarios 4 and 5 of guest.sh (sourced there): the whole program, vt441x-tester without
+# --virtual-board, under Xvfb in the guest, against vt-gadget-board behind the USB gadget.
+# Controls are clicked at the same fixed positions as in tests/e2e/run.sh.
+
+card1=(80 5)
+card2=(375 5)
+register_list=(174 318)
+data_entry=(134 342)
+send_button=(137 398)
+demo_list=(167 202)
+start_button=(141 260)
+GroupWriteDemo=3    # port 1 in the stress run: register 0x1d only
+DecimalCountDemo=0  # port 2: 0x1b and 0x00-0x0f
+
+click_on() {
+  local -n card=$1 control=$2
+  vt_click $((card[0] + control[0])) $((card[1] + control[1]))
+}
+
+# --- the device side: vt-gadget-board as a coprocess, one command and one answer a line
+board_start() {
+  coproc BOARD { exec "$board" /dev/hidg0 "$gadget/UDC" "$udc" --spi-log "$1" 2>&1; }
+  local line=""
+  read -r -t 10 line <&"${BOARD[0]}"
+  [[ $line == ok* ]] || { echo "FAIL the device side did not start: $line"; return 1; }
+}
+
+# board_cmd COMMAND...: its answer in BOARD_REPLY; true when it is "ok ...".
+board_cmd() {
+  BOARD_REPLY=""
+  echo "$*" >&"${BOARD[1]}" && read -r -t 10 BOARD_REPLY <&"${BOARD[0]}"
+  [[ $BOARD_REPLY == ok* ]]
+}
+
+board_stop() {
+  if [ -n "${BOARD_PID:-}" ]; then
+    echo quit >&"${BOARD[1]}" 2>/dev/null || true
+    wait "$BOARD_PID" 2>/dev/null || true
+  fi
+}
+
+# board_figure NAME: a figure of the device's "periods" answer.
+board_figure() {
+  board_cmd periods && sed -n "s/.* $1=\([0-9]*\).*/\1/p" <<<"$BOARD_REPLY"
+}
+
+# --- the program
+program_start() {
+  QT_QPA_PLATFORM=xcb "$program" >"$1" 2>&1 &
+  program_pid=$!
+  main=$(vt_wait_window "$VT_MAIN_TITLE" 60) || { echo "FAIL no main window"; return 1; }
+  vt_check_main_geometry "$main" || { echo "FAIL the main window is not where expected"; return 1; }
+}
+
+# Closes the window as a window manager would: the program must end with 0 within 5 s.
+program_close() {
+  "$xtool" close "$main" || { echo "FAIL the close request could not be sent"; return 1; }
+  program_ended() { ! vt_running "$program_pid"; }
+  vt_poll 5 "the program to end" program_ended || { echo "FAIL still running 5 s after closing"; return 1; }
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=""
+  [ "$status" -eq 0 ] || { echo "FAIL the program exited with $status"; return 1; }
+}
+
+program_kill() {
+  if [ -n "${program_pid:-}" ]; then
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=""
+  fi
+}
+
+disconnected() {
+  ! vt_connected "$xtool"
+}
+
+# start_demo CARD INDEX: chooses the demonstration and starts it.
+start_demo() {
+  click_on "$1" demo_list
+  xdotool key Home
+  if [ "$2" -gt 0 ]; then xdotool key --repeat "$2" --delay 5 Down; fi
+  xdotool key Return
+  click_on "$1" start_button
+}
+
+# user_write CARD ENTRY VALUE: the register ENTRY rows down the list, VALUE typed, Send.
+user_write() {
+  click_on "$1" register_list
+  xdotool key Home
+  xdotool key --repeat "$2" --delay 5 Down
+  xdotool key Return
+  click_on "$1" data_entry
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$3"
+  click_on "$1" send_button
+}
+
+# lines_at_least FILE PATTERN COUNT
+lines_at_least() {
+  [ "$(grep -cE "$2" "$1" 2>/dev/null || true)" -ge "$3" ]
+}
+
+whole_program_scenario() {
+  local spilog=/tmp/4-device-spi.log
+  board_start "$spilog" || return 1
+  program_start "$out/4-program.log" || return 1
+  vt_poll 20 "connected" vt_connected "$xtool" || { echo "FAIL the window never showed connected"; return 1; }
+  start_demo card1 "$DecimalCountDemo"
+  vt_poll 10 "the demonstration's transfers on port 1" lines_at_least "$spilog" ' cs=1 tx=' 20 ||
+    { echo "FAIL the device saw no demonstration on port 1"; return 1; }
+  local port1
+  port1=$(grep -c ' cs=1 tx=' "$spilog")
+  board_cmd unplug || { echo "FAIL unplug: $BOARD_REPLY"; return 1; }
+  vt_poll 5 "not connected" disconnected || { echo "FAIL still shown connected after the unplug"; return 1; }
+  local replugged
+  replugged=$(vt_now_ms)
+  board_cmd plug || { echo "FAIL plug: $BOARD_REPLY"; return 1; }
+  vt_poll 5 "connected again" vt_connected "$xtool" ||
+    { echo "FAIL not shown connected within 5 s of the replug"; return 1; }
+  local back=$(($(vt_now_ms) - replugged))
+  [ "$(board_figure unconfigured)" = 0 ] || { echo "FAIL a transfer came before the SPI settings"; return 1; }
+  program_close || return 1
+  local checked=""
+  if "$program" --help 2>/dev/null | grep -q -- --check-board; then
+    local check=/tmp/4-check-board.log status=0
+    timeout 60 "$program" --check-board >"$check" 2>&1 || status=$?
+    cat "$check"
+    [ "$status" -eq 0 ] || { echo "FAIL --check-board exited with $status"; return 1; }
+    if grep -vqiE '(^|[^a-z])ok([^a-z]|$)' "$check"; then
+      echo "FAIL --check-board printed a line that is not ok"
+      return 1
+    fi
+    checked=", --check-board all ok"
+  fi
+  echo "PASS connected, $port1 demonstration transfers on port 1, not connected after the unplug, connected $back ms after the replug, exit 0$checked"
+}
+
+stress_scenario() {
+  local spilog=/tmp/5-device-spi.log cycles=${VT_VM_CYCLES:-50}
+  RANDOM=$VT_SEED
+  board_start "$spilog" || return 1
+  program_start "$out/5-program.log" || return 1
+  vt_poll 20 "connected" vt_connected "$xtool" || { echo "FAIL the window never showed connected"; return 1; }
+  local cycle writes=0 keys=0 started
+  started=$(vt_now_ms)
+  for ((cycle = 1; cycle <= cycles; cycle++)); do
+    if ((cycle % 10 == 1)); then
+      # The demonstrations end with each lost connection: started again every few cycles.
+      start_demo card1 "$GroupWriteDemo"
+      start_demo card2 "$DecimalCountDemo"
+      if ((cycle % 20 == 1)); then
+        user_write card1 26 "0x0$((RANDOM % 4))"  # 0x1a, blink speed: port 1's own
+      else
+        user_write card2 $((RANDOM % 8)) "0x$((RANDOM % 10))$((RANDOM % 10))"  # a digit: port 2's
+      fi
+      writes=$((writes + 1))
+    fi
+    board_cmd key $((RANDOM % 2 + 1)) $((RANDOM % 16)) $([ $((RANDOM % 2)) = 0 ] && echo down || echo up)
+    keys=$((keys + 1))
+    sleep "0.$((RANDOM % 2))$((RANDOM % 10))"
+    board_cmd unplug || { echo "FAIL unplug $cycle: $BOARD_REPLY"; return 1; }
+    sleep "0.0$((RANDOM % 10))"
+    board_cmd plug || { echo "FAIL plug $cycle: $BOARD_REPLY"; return 1; }
+    configured_again() { [ "$(board_figure configured)" -ge $((cycle + 1)) ]; }
+    vt_poll 5 "the program to open and configure the bridge again" configured_again ||
+      { echo "FAIL cycle $cycle: the bridge was not opened and configured again within 5 s"; return 1; }
+  done
+  local cycle_ms=$((($(vt_now_ms) - started) / cycles))
+  vt_poll 5 "connected" vt_connected "$xtool" || { echo "FAIL not shown connected after the last replug"; return 1; }
+  # Both demonstrations run on the last connection.
+  start_demo card1 "$GroupWriteDemo"
+  start_demo card2 "$DecimalCountDemo"
+  local lines
+  lines=$(wc -l <"$spilog")
+  more_on_both() {
+    tail -n +"$((lines + 1))" "$spilog" | grep -q ' cs=1 tx=1d' &&
+      tail -n +"$((lines + 1))" "$spilog" | grep -q ' cs=2 tx='
+  }
+  vt_poll 10 "transfers on both ports" more_on_both ||
+    { echo "FAIL the demonstrations did not run on both ports after the last replug"; return 1; }
+  program_close || return 1
+  local periods unconfigured
+  periods=$(board_figure periods)
+  unconfigured=$(board_figure unconfigured)
+  board_stop
+  [ "$unconfigured" = 0 ] || { echo "FAIL $unconfigured plug-ins with a transfer before the SPI settings"; return 1; }
+  "$guest" wire-check "$spilog" | tail -n 5 | tee /tmp/5-wire.log
+  grep -q '^PASS' /tmp/5-wire.log || return 1
+  echo "PASS seed $VT_SEED: $cycles unplug cycles ($periods plug-ins, $cycle_ms ms each), $writes user writes, $keys key changes; $(sed -n 's/^PASS //p' /tmp/5-wire.log)"
+}
