@@ -25,6 +25,13 @@ VT_DESKTOP_TEST_PACKAGES=(
 # gdb for the thread stacks a hung stress test's watchdog prints.
 VT_CHECK_PACKAGES=(clang libclang-rt-14-dev gdb)
 
+# For the USB stack in a virtual machine (tests/usb-vm/run.sh): QEMU, Debian's kernel and its
+# modules, static busybox and the tools for the guest's initramfs, udev in the guest; the
+# program runs there under Xvfb (VT_DESKTOP_TEST_PACKAGES).
+VT_VM_TEST_PACKAGES=(
+  qemu-system-x86 linux-image-amd64 busybox-static kmod cpio xz-utils systemd udev util-linux
+)
+
 vt_missing_packages() {
   local missing=()
   for p in "$@"; do

@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
     if (argc != 4 && argc != 6) {
         return Usage();
     }
-    virtualboard::VirtualBoard board;
+    // The kernel paces the exchanges; the wire time passes on the real clock.
+    virtualboard::VirtualBoard board{virtualboard::Pacing::RealTime};
     if (argc == 6) {
         if (std::string(argv[4]) != "--spi-log") {
             return Usage();

@@ -79,15 +79,15 @@ void BackToBack(GadgetRig& rig, Outcome& outcome) {
     const double us = Since(start);
     const std::uint64_t moved = rig.board.Bridge().Counters().transfers - before;
     if (moved != Transfers) {
-        outcome.Fail("the chips saw " + std::to_string(moved) + " of " +
-                     std::to_string(Transfers) + " transfers");
+        outcome.Fail("the chips saw " + std::to_string(moved) + " of " + std::to_string(Transfers) +
+                     " transfers");
     }
     if (rig.board.Snapshot(1).registers[chip::DecodeRegister] != Digit(Transfers - 1)) {
         outcome.Fail("port 1's chip does not hold the last transfer's data");
     }
     char note[96];
-    std::snprintf(note, sizeof note, "%d transfers in %.0f ms (%.2f ms each)", Transfers,
-                  us / 1000, us / 1000 / Transfers);
+    std::snprintf(note, sizeof note, "%d transfers in %.0f ms (%.2f ms each)", Transfers, us / 1000,
+                  us / 1000 / Transfers);
     outcome.Note(note);
 }
 
@@ -149,7 +149,8 @@ mcp2210::protocol::SpiSettings Applied(const virtualboard::SpiSettings& s) {
 
 // Interleaved rounds of each, so a change of the machine's load falls on both.
 void MeasureOwnCost(GadgetRig& rig, Outcome& outcome) {
-    const std::int64_t wireUs = mcp2210::WireTimeUs(Applied(rig.board.Bridge().CurrentSpiSettings()), 2);
+    const std::int64_t wireUs =
+        mcp2210::WireTimeUs(Applied(rig.board.Bridge().CurrentSpiSettings()), 2);
     const std::string node = GadgetRig::NodeOf(0);
     std::vector<double> stack;
     std::vector<double> bare;

@@ -61,7 +61,8 @@ struct GadgetRig {
     static std::string NodeOf(int index);
     static std::string SysfsDeviceOf(const std::string& node);
 
-    virtualboard::VirtualBoard board;
+    // The kernel paces the exchanges; the wire time passes on the real clock.
+    virtualboard::VirtualBoard board{virtualboard::Pacing::RealTime};
     virtualboard::HidGadgetServer server;
     mcp2210::HidapiBus usb;
     mcp2210::Mcp2210Library driver{usb};

@@ -118,8 +118,9 @@ int main(int argc, char** argv) {
     if (what == "wire-check" && argc == 3) {
         return usbvm::WireCheckScenario(argv[2]);
     }
-    std::fputs("usage: vt-usb-vm-guest driver|replug HIDG UDC_FILE UDC_NAME | permission | "
-               "wire-check FILE\n",
-               stderr);
+    std::fputs(
+        "usage: vt-usb-vm-guest driver|replug HIDG UDC_FILE UDC_NAME | permission | "
+        "wire-check FILE\n",
+        stderr);
     return 2;
 }

@@ -45,7 +45,8 @@ void ExpectLost(GadgetRig& rig, BridgeLibrary::Handle lost, const char* when, Ou
     std::uint32_t rate = GadgetRig::BitRate;
     std::uint32_t count = 2;
     if (rig.driver.Transfer(lost, tx, rx, &rate, &count, 1) == 0) {
-        outcome.Fail(std::string("unplugged ") + when + ": a transfer on the lost handle succeeded");
+        outcome.Fail(std::string("unplugged ") + when +
+                     ": a transfer on the lost handle succeeded");
     }
     if (rig.server.Requests() != requests) {
         outcome.Fail(std::string("unplugged ") + when + ": the lost handle still sent requests");
