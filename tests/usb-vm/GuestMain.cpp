@@ -80,7 +80,9 @@ int WireCheckScenario(const std::string& logFile) {
     }
     constexpr std::size_t Chunk = 1000;  // read before the log forgets them
     SpiLog log(2 * Chunk);
-    stress::WireCheck wire(log, stress::PortRegisters(1), stress::PortRegisters(2));
+    // The demonstrations stress_scenario runs: group write on port 1, decimal count on 2.
+    const stress::PortRegisters ports = stress::SplitRegisters({{3, 0}});
+    stress::WireCheck wire(log, ports.allowed[0], ports.allowed[1]);
     std::size_t lines = 0;
     for (std::string line; std::getline(in, line);) {
         if (!AddLine(line, log)) {

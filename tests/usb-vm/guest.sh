@@ -26,16 +26,18 @@ mkdir -p /dev/shm /dev/pts "$XDG_RUNTIME_DIR"
 mount -t tmpfs -o mode=1777 shm /dev/shm
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# Used by the scenario files sourced below.
 guest=$VT_BUILD/tests/usb-vm/vt-usb-vm-guest
 board=$VT_BUILD/virtualboard/vt-gadget-board
 program=$VT_BUILD/app/vt441x-tester
 xtool=$VT_BUILD/tests/e2e/vt-xtool
+: "$board" "$program" "$xtool"
 # shellcheck source=tests/e2e/xsession.sh
 source "$VT_SOURCE/tests/e2e/xsession.sh"
 
 # --- the gadget: one HID function, 64-byte reports both ways, no report IDs, vendor page
 gadget=/sys/kernel/config/usb_gadget/vt441x
-udc=$(ls /sys/class/udc | head -n1)
+udc=$(basename "$(compgen -G "/sys/class/udc/*" | head -n1)")
 make_gadget() {
   mkdir "$gadget" || return 1
   echo 0x04d8 >"$gadget/idVendor"

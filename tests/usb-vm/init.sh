@@ -1,4 +1,5 @@
 #!/bin/busybox sh
+# shellcheck shell=dash disable=SC2154  # vt_guest comes from the kernel command line
 # /init of the guest's initramfs: loads the modules the test needs (in their dependency
 # order, listed in /modules/order), mounts the host's root file system read-only and the
 # results share writable over virtio-9p, and hands over to the guest script on that root

@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2154  # $guest and $VT_SOURCE come from guest.sh
 # Scenario 3 of guest.sh (sourced there): as an unprivileged user the open fails with the
 # program's permission message; with systemd-udevd running and the project's rule installed
 # the node carries the uaccess tag (and not without the rule).

@@ -1,4 +1,6 @@
-# shellcheck shell=bash disable=SC2034  # the control positions are read through name references
+# shellcheck shell=bash disable=SC2034,SC2154,SC2317
+# (SC2034: the control positions are read through name references; SC2154: the paths come
+# from guest.sh; SC2317: the functions defined inside are called through vt_poll.)
 # Scenarios 4 and 5 of guest.sh (sourced there): the whole program, vt441x-tester without
 # --virtual-board, under Xvfb in the guest, against vt-gadget-board behind the USB gadget.
 # Controls are clicked at the same fixed positions as in tests/e2e/run.sh.
@@ -151,13 +153,14 @@ stress_scenario() {
       start_demo card1 "$GroupWriteDemo"
       start_demo card2 "$DecimalCountDemo"
       if ((cycle % 20 == 1)); then
-        user_write card1 26 "0x0$((RANDOM % 4))"  # 0x1a, blink speed: port 1's own
+        user_write card1 29 "0x$((RANDOM % 10))$((RANDOM % 10))"  # 0x1d, group: port 1's own
       else
         user_write card2 $((RANDOM % 8)) "0x$((RANDOM % 10))$((RANDOM % 10))"  # a digit: port 2's
       fi
       writes=$((writes + 1))
     fi
-    board_cmd key $((RANDOM % 2 + 1)) $((RANDOM % 16)) $([ $((RANDOM % 2)) = 0 ] && echo down || echo up)
+    local states=(down up)
+    board_cmd key $((RANDOM % 2 + 1)) $((RANDOM % 16)) "${states[RANDOM % 2]}"
     keys=$((keys + 1))
     sleep "0.$((RANDOM % 2))$((RANDOM % 10))"
     board_cmd unplug || { echo "FAIL unplug $cycle: $BOARD_REPLY"; return 1; }

@@ -29,6 +29,15 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   exit 2
 fi
 build=$(cd "$1" && pwd)
+# The guest has /tmp and /run of its own: what lies there on this machine it cannot see.
+for dir in "$source" "$build"; do
+  case "$dir/" in
+    /tmp/* | /run/*)
+      echo "usb-vm: $dir is under /tmp or /run, which the guest does not share" >&2
+      exit 1
+      ;;
+  esac
+done
 out=${2:-$build/tests/usb-vm/out}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -44,7 +53,7 @@ skip() {
 # --- what the guest needs from this machine
 command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is not installed"
 kernel=""
-for candidate in $(ls -1v /boot/vmlinuz-* 2>/dev/null | sort -rV); do
+for candidate in $(compgen -G "/boot/vmlinuz-*" | sort -rV); do
   version=${candidate#/boot/vmlinuz-}
   if [ -r "$candidate" ] && [ -d "/lib/modules/$version/kernel" ]; then
     kernel=$candidate
