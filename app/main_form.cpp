@@ -74,18 +74,18 @@ QString FromUtf8(std::string_view text) {
 
 TForm1::TForm1(QWidget* owner, BridgeLibrary& bridge)
     : QWidget(owner),
-      bus_(std::make_unique<SpiBus>(bridge)),
-      Connected(bus_->Connected()),
-      BusLock(bus_->Lock()),
-      Channel(bus_->View()) {
+      session_(std::make_unique<Session>(bridge)),
+      Connected(session_->Bus().Connected()),
+      BusLock(session_->Bus().Lock()),
+      Channel(session_->Bus().View()) {
     Form1 = this;
     try {
         CreateControls();
         Card1 = MakeCard(QT_TRANSLATE_NOOP("vt441x", "接口1"), 80, Image_port1);
         Card2 = MakeCard(QT_TRANSLATE_NOOP("vt441x", "接口2"), 375, Image_port2);
-        Monitor = new TPeriodicCheck(false, *bus_, *this);
+        session_->StartMonitor(*this);
     } catch (...) {
-        ReleaseOwned();
+        DeleteCards();
         Form1 = nullptr;
         throw;
     }
@@ -93,10 +93,8 @@ TForm1::TForm1(QWidget* owner, BridgeLibrary& bridge)
 
 TForm1::~TForm1() {
     FormClose();
-    if (threadsRemain_) {
-        // A demonstration still runs on the bus: it stays until the process ends.
-        static_cast<void>(bus_.release());
-    }
+    DeleteCards();
+    // The session goes next; what still runs keeps it until the process ends.
     if (Form1 == this) {
         Form1 = nullptr;
     }
@@ -182,7 +180,7 @@ void TForm1::MakeTrackBar() {
 }
 
 TTestCard* TForm1::MakeCard(const char* caption, int left, const TImage* picture) {
-    auto* card = new TTestCard(this);
+    auto* card = new TTestCard(this, session_->Runners());
     card->setTitle(platform::Tr(caption));
     card->move(left, 5);
     // A copy of its own, not the window's picture shared.
@@ -205,7 +203,7 @@ void TForm1::TrackBar1Change() {
     FitLabel(Label2, 28, 13);
     // No bus call while not connected: each connection starts at 64 kbit/s anyway.
     if (Connected.load() && !busReleased_) {
-        SpiBus::Hold(*bus_)->SetBitRate(static_cast<std::uint32_t>(rate) * 1000);
+        SpiBus::Hold(Bus())->SetBitRate(static_cast<std::uint32_t>(rate) * 1000);
     }
 }
 
@@ -219,16 +217,7 @@ void TForm1::FormClose() {
         return;
     }
     closed_ = true;
-    if (Monitor != nullptr) {
-        Monitor->Terminate();
-    }
-    // Ask the demonstrations to stop now, so their ends overlap the monitor's.
-    StopRunners(std::chrono::milliseconds(0));
-    // Waits for the poll under way; an announcement it is making still runs meanwhile.
-    delete Monitor;
-    Monitor = nullptr;
-    threadsRemain_ = !StopRunners(RunnerStopTimeout);
-    if (!threadsRemain_) {
+    if (session_->Stop(std::chrono::steady_clock::now() + RunnerStopTimeout)) {
         busReleased_ = true;
         // Nothing reaches the bus after the close, not a late click either.
         for (TTestCard* card : {Card1, Card2}) {
@@ -239,25 +228,11 @@ void TForm1::FormClose() {
     }
 }
 
-bool TForm1::StopRunners(std::chrono::milliseconds timeout) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + timeout;
-    bool allEnded = true;
-    for (TTestCard* card : {Card1, Card2}) {
-        if (card == nullptr) {
-            continue;
-        }
-        // Every card's wait runs every card's hand-overs, so the waits overlap.
-        const auto left = std::max(Clock::duration::zero(), deadline - Clock::now());
-        allEnded = card->StopRunners(std::chrono::duration_cast<std::chrono::milliseconds>(left)) &&
-                   allEnded;
-    }
-    return allEnded;
-}
-
-void TForm1::ReleaseOwned() {
-    delete Monitor;
-    Monitor = nullptr;
+void TForm1::DeleteCards() {
+    delete Card1;
+    Card1 = nullptr;
+    delete Card2;
+    Card2 = nullptr;
 }
 
 TTestCard* TForm1::CardOf(std::int32_t port) const {
@@ -295,7 +270,7 @@ void TForm1::ShowStatusTooltip() {
 
 void TForm1::BindCard(std::int32_t port, std::int32_t chipSelect) {
     if (TTestCard* card = CardOf(port)) {
-        card->Bind(bus_.get(), chipSelect);
+        card->Bind(&Bus(), chipSelect);
     }
 }
 

@@ -18,23 +18,25 @@
 #include "platform/MainThread.h"
 #include "platform/TCriticalSection.h"
 #include "platform/TImage.h"
+#include "session/Session.h"
 
 class TTestCard;
 
 // The main window: the connection status, the bit-rate track bar and the test cards of the
-// two ports. It owns the bus (the one SPI channel, the bus lock and the connection flag that
-// every bus user consults) and the connection monitor.
+// two ports. It builds the session that owns the bus (the one SPI channel, the bus lock and
+// the connection flag that every bus user consults), the connection monitor and the running
+// demonstrations.
 class TForm1 : public QWidget, public MonitorWindow {
     Q_OBJECT
-    // Built first: Connected, BusLock and Channel below refer into it.
-    std::unique_ptr<SpiBus> bus_;
+    // Built first: Connected, BusLock and Channel below refer into its bus.
+    std::unique_ptr<Session> session_;
 
   public:
     static constexpr int ClientWidth = 668;
     static constexpr int ClientHeight = 661;
     static constexpr int RateBase = 152;  // kbit/s = RateBase - track bar position
-    // How long closing waits for running demonstrations to end. A demonstration step ends
-    // within its longest plain pause (one second), so this is never reached in practice.
+    // How long closing waits for the monitor and the running demonstrations to end. A poll
+    // and a demonstration step end within a second, so this is never reached in practice.
     static constexpr std::chrono::milliseconds RunnerStopTimeout{1500};
 
     static constexpr const char* Caption = "Vantrel VT441x Tester V1.1";
@@ -76,21 +78,25 @@ class TForm1 : public QWidget, public MonitorWindow {
     std::atomic<bool>& Connected;
     TCriticalSection& BusLock;
     const TSpiChannel& Channel;
-    SpiBus& Bus() { return *bus_; }
+    SpiBus& Bus() { return session_->Bus(); }
+    // The bus, the monitor and the running demonstrations.
+    Session& TheSession() { return *session_; }
+    // The connection monitor while it runs; null once the close has ended it.
+    TPeriodicCheck* Monitor() const { return session_->Monitor(); }
 
     // Objects made in code.
-    TPeriodicCheck* Monitor = nullptr;
     TTestCard* Card1 = nullptr;
     TTestCard* Card2 = nullptr;
 
     void FormCreate();
     void TrackBar1Change();
-    // Ends the monitor and every running demonstration, then lets go of the bus (the cards no
-    // longer reach it). Runs when the window closes, or from the destructor when it never did.
+    // Stops the session (the monitor and every running demonstration, RunnerStopTimeout at
+    // most), then lets go of the bus (the cards no longer reach it). Runs when the window
+    // closes, or from the destructor when it never did.
     void FormClose();
-    // True when a demonstration did not end in time at close: the bus and the bridge must then
-    // stay alive until the process ends.
-    bool ThreadsRemain() const { return threadsRemain_; }
+    // True when a thread did not end in time at close: the bus and the bridge must then stay
+    // alive until the process ends.
+    bool ThreadsRemain() const { return session_->ThreadsRemain(); }
 
     // What other threads post to the window through this is dropped once the window is gone.
     platform::LivenessToken::Watch Liveness() const { return liveness_.Watched(); }
@@ -116,9 +122,8 @@ class TForm1 : public QWidget, public MonitorWindow {
     void MakeTrackBar();
     TTestCard* MakeCard(const char* caption, int left, const TImage* picture);
     TTestCard* CardOf(std::int32_t port) const;
-    // Asks the runners of both cards to stop and waits for them until `deadline` in all.
-    bool StopRunners(std::chrono::milliseconds timeout);
-    void ReleaseOwned();
+    // The cards go before the session, whose registry of runners they leave.
+    void DeleteCards();
 
     platform::LivenessToken liveness_;
 
@@ -129,7 +134,6 @@ class TForm1 : public QWidget, public MonitorWindow {
     QString statusAdvice_;
     bool closed_ = false;
     bool busReleased_ = false;  // by FormClose, once nothing runs on the bus any more
-    bool threadsRemain_ = false;
 };
 
 // The main window; null before it is built and after it is gone. Main thread only.

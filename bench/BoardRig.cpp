@@ -6,55 +6,44 @@
 #include "platform/MainThread.h"
 
 namespace bench {
+namespace {
+// A guard against a hang only.
+constexpr std::chrono::seconds Patience(60);
+}  // namespace
 
-BoardRig::BoardRig(virtualboard::Pacing pacing, bool monitorRuns)
-    : board(pacing), monitor(std::make_unique<TPeriodicCheck>(!monitorRuns, bus, window)) {}
+BoardRig::BoardRig(virtualboard::Pacing pacing, bool monitorRuns) : board(pacing) {
+    session.StartMonitor(window, !monitorRuns);
+}
 
 BoardRig::~BoardRig() {
-    StopRunners();
-    monitor.reset();
+    session.Stop(std::chrono::steady_clock::now() + Patience);
 }
 
 bool BoardRig::ConnectByPolling() {
-    for (int poll = 0; poll < 10 && !bus.IsConnected(); ++poll) {
-        monitor->Poll();
+    for (int poll = 0; poll < 10 && !session.Bus().IsConnected(); ++poll) {
+        session.Monitor()->Poll();
     }
-    return bus.IsConnected();
+    return session.Bus().IsConnected();
 }
 
 bool BoardRig::WaitForConnection() {
-    return platform::WaitOnMainThread([this] { return bus.IsConnected(); },
+    return platform::WaitOnMainThread([this] { return session.Bus().IsConnected(); },
                                       std::chrono::seconds(5));
 }
 
 void BoardRig::SetBitRate(std::uint32_t bitRate) {
-    SpiBus::Hold(bus)->SetBitRate(bitRate);
+    SpiBus::Hold(session.Bus())->SetBitRate(bitRate);
 }
 
 void BoardRig::StartRunner(std::int32_t port, std::int32_t demo, std::int32_t lowest,
                            std::int32_t width) {
-    Runner& runner = runners_.at(static_cast<std::size_t>(port - 1));
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    runner.ended = ended;
-    runner.thread = new TTests(true, bus, port, demo, lowest, width);
-    // Runs on the main thread just before the runner frees itself.
-    runner.thread->OnTerminate = [ended] { ended->store(true); };
-    runner.thread->Start();
+    auto* runner = new TTests(true, session.Bus(), port, demo, lowest, width);
+    session.Runners().Add(runner, this);
+    runner->Start();
 }
 
 void BoardRig::StopRunners() {
-    // OnTerminate runs on this thread, so a runner not yet marked ended is still alive.
-    for (Runner& runner : runners_) {
-        if (runner.thread != nullptr && !runner.ended->load()) {
-            runner.thread->Terminate();
-        }
-    }
-    for (Runner& runner : runners_) {
-        if (runner.thread != nullptr) {
-            platform::WaitOnMainThread([ended = runner.ended] { return ended->load(); });
-        }
-        runner = Runner{};
-    }
+    session.Runners().StopAll(std::chrono::steady_clock::now() + Patience);
 }
 
 }  // namespace bench

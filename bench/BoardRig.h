@@ -1,18 +1,12 @@
 #pragma once
 
-#include <array>
-#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
-#include "bus/SpiBus.h"
 #include "mcp2210/Mcp2210Library.h"
 #include "monitor/MonitorWindow.h"
-#include "monitor/PeriodicCheck.h"
+#include "session/Session.h"
 #include "virtualboard/VirtualBoard.h"
-
-class TTests;
 
 namespace bench {
 
@@ -29,8 +23,8 @@ class NullWindow final : public MonitorWindow {
     void ShowCardKeys(std::int32_t, std::uint16_t) override {}
 };
 
-// The program's bus on the virtual board, as the main window builds it: the MCP2210 driver
-// over the board's USB bus, the channel, the bus lock and the connection monitor. Build it
+// The program's session on the virtual board: the MCP2210 driver over the board's USB bus,
+// and the session the main window builds (bus, monitor, running demonstrations). Build it
 // after installing the clock it is to run on. Main thread only.
 class BoardRig {
   public:
@@ -56,16 +50,8 @@ class BoardRig {
 
     virtualboard::VirtualBoard board;  // built with the pacing given
     mcp2210::Mcp2210Library driver{board.HidBus()};
-    SpiBus bus{driver};
     NullWindow window;
-    std::unique_ptr<TPeriodicCheck> monitor;
-
-  private:
-    struct Runner {
-        TTests* thread = nullptr;  // valid until `ended`
-        std::shared_ptr<std::atomic<bool>> ended;
-    };
-    std::array<Runner, 2> runners_;
+    Session session{driver};
 };
 
 }  // namespace bench

@@ -91,14 +91,14 @@ void CountChannelCalls() {
 
     Count count(rig.board);
     for (int i = 0; i < Operations; ++i) {
-        SpiBus::Hold(rig.bus)->WriteRead(chip::DecodeRegister, static_cast<std::uint8_t>(i % 10),
-                                         1);
+        SpiBus::Hold(rig.session.Bus())
+            ->WriteRead(chip::DecodeRegister, static_cast<std::uint8_t>(i % 10), 1);
     }
     count.Print("writeread");
 
     count.Start();
     for (int i = 0; i < Operations; ++i) {
-        SpiBus::Hold hold(rig.bus);
+        SpiBus::Hold hold(rig.session.Bus());
         for (std::uint8_t p = 0; p < 8; ++p) {
             hold->Queue(chip::DecodeRegister, static_cast<std::uint8_t>(p * 16 + i % 10), 1);
         }
@@ -110,13 +110,13 @@ void CountChannelCalls() {
     count.Start();
     for (int i = 0; i < Operations; ++i) {
         rig.board.SetKey(1, 5, i % 2 == 0);
-        rig.monitor->Poll();
+        rig.session.Monitor()->Poll();
     }
     count.Print("keyread", Operations, 2.0 * Operations + 1, 1);
 
     const BridgeCounters before = rig.board.Bridge().Counters();
     for (int i = 0; i < Operations; ++i) {
-        rig.monitor->Poll();
+        rig.session.Monitor()->Poll();
     }
     const BridgeCounters after = rig.board.Bridge().Counters();
     const auto pinReads = after.perCommand[GetPinValues] - before.perCommand[GetPinValues];
@@ -134,10 +134,10 @@ void CountDemo(const char* what, std::int32_t demo, std::int32_t width, int seco
     bench::BoardRig rig(virtualboard::Pacing::Accounted, true);
     {
         testsupport::ScopedParticipant holdTime(clock);
-        for (int ms = 0; ms < 1000 && !rig.bus.IsConnected(); ms += 10) {
+        for (int ms = 0; ms < 1000 && !rig.session.Bus().IsConnected(); ms += 10) {
             clock.SleepMs(10);
         }
-        if (!rig.bus.IsConnected()) {
+        if (!rig.session.Bus().IsConnected()) {
             std::fprintf(stderr, "the virtual board did not connect\n");
             return;
         }

@@ -36,7 +36,7 @@ double ThroughTheStack(bench::BoardRig& rig, std::chrono::milliseconds time) {
     std::thread sender([&] {
         const auto start = Clock::now();
         for (std::uint8_t i = 0; !stop.load(); ++i) {
-            SpiBus::Hold(rig.bus)->WriteRead(chip::DecodeRegister,
+            SpiBus::Hold(rig.session.Bus())->WriteRead(chip::DecodeRegister,
                                              static_cast<std::uint8_t>(i % 10), 1);
             ++transfers;
         }

@@ -43,10 +43,8 @@ void Refill(QComboBox* list, const std::array<std::string_view, N>& entries) {
 }  // namespace
 
 TTestCard::~TTestCard() {
-    // A runner still in the list has not run its end yet; it must not reach a card that is gone.
-    for (TTests* runner : liveRunners_) {
-        runner->OnTerminate = nullptr;
-    }
+    // A runner still registered has not run its end yet; it must not reach a card that is gone.
+    Runners.Forget(this);
 }
 
 void TTestCard::FillLists() {
@@ -147,36 +145,24 @@ void TTestCard::StartClick() {
     auto* runner =
         new TTests(false, *Bus, ChipSelect, demo, LowestDigitEdit->Value(), WidthEdit->Value());
     // The runner's end is handed to this thread, so it cannot run before this is set.
-    liveRunners_.push_back(runner);
-    runner->OnTerminate = [this, runner] { RunnerEnded(runner); };
+    Runners.Add(runner, this, [this, runner] {
+        if (Runner == runner) {
+            Runner = nullptr;
+        }
+    });
     Runner = runner;
     StartButton->setEnabled(false);
 }
 
 void TTestCard::StopClick() {
-    if (Runner != nullptr && IsLive(Runner)) {
+    if (Runner != nullptr && Runners.Contains(Runner)) {
         Runner->Terminate();
     }
     StartButton->setEnabled(true);
 }
 
 bool TTestCard::StopRunners(std::chrono::milliseconds timeout) {
-    for (TTests* runner : liveRunners_) {
-        runner->Terminate();
-    }
-    return platform::WaitOnMainThread([this] { return liveRunners_.empty(); }, timeout);
-}
-
-void TTestCard::RunnerEnded(TTests* runner) {
-    liveRunners_.erase(std::remove(liveRunners_.begin(), liveRunners_.end(), runner),
-                       liveRunners_.end());
-    if (Runner == runner) {
-        Runner = nullptr;
-    }
-}
-
-bool TTestCard::IsLive(const TTests* runner) const {
-    return std::find(liveRunners_.begin(), liveRunners_.end(), runner) != liveRunners_.end();
+    return Runners.Stop(this, std::chrono::steady_clock::now() + timeout);
 }
 
 int TTestCard::SelectedDigits() const {

@@ -4,9 +4,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <vector>
 
 #include "bus/SpiBus.h"
+#include "demos/RunnerRegistry.h"
 
 class QComboBox;
 class QLabel;
@@ -23,18 +23,19 @@ class TTests;
 // the chip returns with every command.
 //
 // Everything here runs on the user-interface thread. The card borrows the bus (Bind) and
-// starts demonstration runners that free themselves; it keeps the runners it started that
-// still run, so Stop never reaches one that has gone and the window can end them all before
-// the bus goes (StopRunners).
+// starts demonstration runners that free themselves; it registers them in the registry it was
+// built with, so Stop never reaches one that has gone and they can all be ended before the
+// bus goes (StopRunners here, or the registry's owner).
 class TTestCard : public QGroupBox {
     Q_OBJECT
   public:
     static constexpr int CardWidth = 280;
     static constexpr int CardHeight = 650;
 
-    explicit TTestCard(QWidget* owner);
-    // Leaves running demonstrations alone (the window stops them first), but makes sure their
-    // end no longer reaches this card.
+    // `runners`: where the runners the card starts are registered; it outlives the card.
+    TTestCard(QWidget* owner, RunnerRegistry& runners);
+    // Leaves running demonstrations alone (they are stopped first), but makes sure their end
+    // no longer reaches this card.
     ~TTestCard() override;
 
     // Fills the register, model and demonstration lists and sets the spin edits for the first
@@ -63,7 +64,7 @@ class TTestCard : public QGroupBox {
     // until all have ended or `timeout` has passed. True when none runs any more.
     bool StopRunners(std::chrono::milliseconds timeout);
     // Runners started by this card that have not ended yet.
-    std::size_t LiveRunnerCount() const { return liveRunners_.size(); }
+    std::size_t LiveRunnerCount() const { return Runners.CountOf(this); }
 
     QLabel* ModelLabel = nullptr;
     QLabel* DemoLabel = nullptr;
@@ -116,10 +117,7 @@ class TTestCard : public QGroupBox {
     void ShowLowestDigit(bool shown);
     void ShowWidth(bool shown);
     void SetCaption(QLabel* label, const char* text);
-    // OnTerminate of a runner, on the user-interface thread just before it frees itself.
-    void RunnerEnded(TTests* runner);
-    bool IsLive(const TTests* runner) const;
     bool IsBound() const { return Bus != nullptr; }
 
-    std::vector<TTests*> liveRunners_;
+    RunnerRegistry& Runners;
 };

@@ -68,7 +68,7 @@ QComboBox* MakeList(QWidget* parent, int left, int top, int width) {
 
 }  // namespace
 
-TTestCard::TTestCard(QWidget* owner) : QGroupBox(owner) {
+TTestCard::TTestCard(QWidget* owner, RunnerRegistry& runners) : QGroupBox(owner), Runners(runners) {
     resize(CardWidth, CardHeight);
     CreateCommandBox();
     CreateLabels();

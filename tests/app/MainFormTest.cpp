@@ -243,7 +243,7 @@ TEST_F(WindowTest, ClosingDuringAnAnnouncementFinishesItThenEndsCleanly) {
     form->close();
 
     platform::InstallQtHandOverWaker();
-    EXPECT_EQ(form->Monitor, nullptr);
+    EXPECT_EQ(form->Monitor(), nullptr);
     EXPECT_FALSE(LockIsHeld(form->BusLock));
     EXPECT_EQ(form->Label1->text(), "已连接");
     EXPECT_FALSE(form->Image_black->isHidden());
@@ -420,7 +420,7 @@ TEST_F(WindowTest, ClosingEndsTheDemonstrationsOfBothPortsBeforeTheLockGoes) {
     form->close();
     EXPECT_EQ(form->Card1->LiveRunnerCount(), 0u);
     EXPECT_EQ(form->Card2->LiveRunnerCount(), 0u);
-    EXPECT_EQ(form->Monitor, nullptr);
+    EXPECT_EQ(form->Monitor(), nullptr);
     EXPECT_FALSE(LockIsHeld(form->BusLock));
     EXPECT_FALSE(form->ThreadsRemain());
     EXPECT_EQ(form->Card1->Bus, nullptr);

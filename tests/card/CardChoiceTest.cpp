@@ -15,7 +15,8 @@ QString Q(const char* utf8) {
 }
 
 struct FilledCard : ::testing::Test {
-    TTestCard card{nullptr};
+    RunnerRegistry runners;
+    TTestCard card{nullptr, runners};
     void SetUp() override { card.FillLists(); }
 
     void PickModel(int model) {
@@ -83,7 +84,7 @@ TEST_F(FilledCard, EachDemonstrationShowsAndBoundsItsSettings) {
          {true, Lowest, 15, true, Display, 16, 3}},
     };
     for (const ChoiceCase& c : cases) {
-        TTestCard fresh(nullptr);
+        TTestCard fresh(nullptr, runners);
         fresh.FillLists();
         fresh.ModelCombo->setCurrentIndex(c.model);
         for (std::size_t i = 0; i < c.demos.size(); ++i) {

@@ -31,7 +31,8 @@ TEST(CardKeys, EachButtonShowsItsBitOfTheKeyWord) {
         {"a later word replaces the earlier", {0x0000, 0xFFFE}, 1U << 8},
     };
     for (const KeysCase& c : cases) {
-        TTestCard card(nullptr);
+        RunnerRegistry runners;
+        TTestCard card(nullptr, runners);
         for (std::uint16_t word : c.words) {
             card.ShowKeys(word);
         }
@@ -41,7 +42,8 @@ TEST(CardKeys, EachButtonShowsItsBitOfTheKeyWord) {
 }
 
 TEST(CardKeys, ARepeatedWordLeavesKeysToggledByHand) {
-    TTestCard card(nullptr);
+    RunnerRegistry runners;
+    TTestCard card(nullptr, runners);
     card.ShowKeys(0xFFFF);  // the word shown since construction
     card.KeyButtons[3]->setChecked(true);
     card.ShowKeys(0xFFFF);
@@ -60,7 +62,8 @@ TEST(CardKeys, ARepeatedWordLeavesKeysToggledByHand) {
 // Tab passes them by and Space cannot toggle them, and a click leaves the focus where it was.
 TEST(CardKeys, KeysTakeNoKeyboardFocus) {
     QWidget window;
-    TTestCard card(&window);
+    RunnerRegistry runners;
+    TTestCard card(&window, runners);
     card.FillLists();
     window.show();
     window.activateWindow();

@@ -47,7 +47,8 @@ std::vector<Placed> Layout(TTestCard& c) {
 }
 
 struct NewCard : ::testing::Test {
-    TTestCard card{nullptr};
+    RunnerRegistry runners;
+    TTestCard card{nullptr, runners};
 };
 
 TEST_F(NewCard, ControlsSitWhereTheLayoutPutsThem) {
@@ -165,7 +166,7 @@ TEST_F(NewCard, FillListsShowsTheTablesAndSetsTheSpinEditsForTheFirstModel) {
 // The window sets its font after the card is built: labels keep fitting their texts.
 TEST_F(NewCard, LabelsFitTheirTextsAfterTheFontChanges) {
     QWidget window;
-    TTestCard inWindow(&window);
+    TTestCard inWindow(&window, runners);
     QFont large = CjkFont();
     large.setPixelSize(15);
     window.setFont(large);
@@ -180,7 +181,8 @@ TEST_F(NewCard, LabelsFitTheirTextsAfterTheFontChanges) {
 // A card made in one of the program's languages.
 struct CardInLanguage : ::testing::TestWithParam<Language> {
     ScopedTranslation translation{GetParam()};
-    TTestCard card{nullptr};
+    RunnerRegistry runners;
+    TTestCard card{nullptr, runners};
 };
 
 // Everything a control shows lies inside its own frame and inside its parent, and no two

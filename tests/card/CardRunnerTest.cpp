@@ -28,7 +28,8 @@ struct CardWithRunners : ::testing::Test {
     testsupport::ScopedVirtualClock useClock{clock};
     RecordingBridge bridge;
     SpiBus bus{bridge, true};
-    std::unique_ptr<TTestCard> card = std::make_unique<TTestCard>(nullptr);
+    RunnerRegistry runners;
+    std::unique_ptr<TTestCard> card = std::make_unique<TTestCard>(nullptr, runners);
 
     void SetUp() override {
         card->FillLists();
@@ -101,7 +102,7 @@ TEST_F(CardWithRunners, StopBeforeAnyStartOnlyEnablesStart) {
 // After Stop, Start may run a second runner beside the one still finishing its step; Stop
 // then reaches the newer one, and StopRunners ends both.
 TEST_F(CardWithRunners, StopRunnersEndsEveryRunnerTheCardStarted) {
-    TTestCard other(nullptr);
+    TTestCard other(nullptr, runners);
     other.FillLists();
     other.Bind(&bus, 2);
     {
@@ -137,7 +138,7 @@ TEST_F(CardWithRunners, StartWithNoDemonstrationChosenAsksForOne) {
 }
 
 TEST_F(CardWithRunners, StartBeforeTheFirstConnectionStartsNothing) {
-    card = std::make_unique<TTestCard>(nullptr);
+    card = std::make_unique<TTestCard>(nullptr, runners);
     card->FillLists();
     card->StartClick();
     EXPECT_EQ(card->LiveRunnerCount(), 0U);

@@ -34,7 +34,8 @@ std::uint16_t ReplyTo(std::uint8_t address, std::uint8_t data) {
 struct BoundCard : ::testing::Test {
     RecordingBridge bridge;
     SpiBus bus{bridge, true};
-    TTestCard card{nullptr};
+    RunnerRegistry runners;
+    TTestCard card{nullptr, runners};
     QStringList messages;
     platform::ScopedMessageCapture capture{[this](const QString& text) { messages << text; }};
 
@@ -231,7 +232,8 @@ TEST_F(BoundCard, ALostConnectionSendsNothingAndShowsNoMessage) {
 }
 
 TEST(UnboundCard, SendBeforeTheFirstConnectionSendsNothing) {
-    TTestCard card(nullptr);
+    RunnerRegistry runners;
+    TTestCard card(nullptr, runners);
     card.FillLists();
     card.DataEdit->setText("0x01");
     card.SendClick();  // there is no bus yet

@@ -97,7 +97,7 @@ struct Round {
     std::uint64_t WireCount() { return board.WireLog().Changes(); }
     void CloseAndCheck() {
         form->close();
-        EXPECT_EQ(form->Monitor, nullptr);
+        EXPECT_EQ(form->Monitor(), nullptr);
         EXPECT_FALSE(LockIsHeld(form->BusLock));
         EXPECT_FALSE(form->ThreadsRemain());
         EXPECT_EQ(form->Card1->LiveRunnerCount(), 0u);
