@@ -102,6 +102,7 @@ struct Round {
         EXPECT_FALSE(form->ThreadsRemain());
         EXPECT_EQ(form->Card1->LiveRunnerCount(), 0u);
         EXPECT_EQ(form->Card2->LiveRunnerCount(), 0u);
+        EXPECT_EQ(form->TheSession().Runners().Count(), 0u);  // no runner of anyone's either
         EXPECT_TRUE(usb.Violations().empty()) << usb.Violations().front();
     }
 };

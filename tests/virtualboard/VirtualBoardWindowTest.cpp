@@ -212,10 +212,10 @@ TEST(WindowLifetimeTest, ABoardThatOutlivesItsWindowNoLongerReachesIt) {
     VirtualBoard board{Pacing::RealTime};
     {
         VirtualBoardWindow window(board);
-        board.SetKey(1, 3, true);
+        board.SetKey(1, 3, true);  // posts a look, carried out only after the window is gone
     }
-    board.SetKey(1, 3, false);  // would reach a destroyed window (the sanitizers see it)
-    QApplication::processEvents();
+    board.SetKey(1, 3, false);      // would reach a destroyed window (the sanitizers see it)
+    QApplication::processEvents();  // the posted look finds the window gone and is dropped
     EXPECT_TRUE(board.Snapshot(1).keyLine);  // toggled twice
 }
 
