@@ -15,11 +15,9 @@ namespace {
 
 TEST(LineBreaks, EachPairIsOneBreak) {
     const std::pair<const char*, const char*> rows[] = {
-        {"a\n\rb", "a\nb"},
-        {"a\n\r\n\rb\n\r", "a\n\nb\n"},
+        {"a\n\rb", "a\nb"},         {"a\n\r\n\rb\n\r", "a\n\nb\n"},
         {"a\r\nb", "a\r\nb"},  // the other order is no pair of ours
-        {"a\n\n\r\rb", "a\n\n\rb"},
-        {"", ""},
+        {"a\n\n\r\rb", "a\n\n\rb"}, {"", ""},
     };
     for (const auto& [text, shown] : rows) {
         EXPECT_EQ(platform::Shown(QString::fromUtf8(text)), QString::fromUtf8(shown)) << text;
