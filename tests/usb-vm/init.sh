@@ -22,5 +22,13 @@ mount -t tmpfs -o mode=1777 tmp /newroot/tmp
 mount -t tmpfs -o mode=755 run /newroot/run
 mkdir /newroot/run/vt
 mount -t 9p -o "$p9" out /newroot/run/vt
+# Source and build trees that lie under the host's /tmp or /run come as shares of their own
+# (vt_trees: their paths, comma-separated), mounted where they lie on the host.
+i=0
+for tree in $(echo "${vt_trees:-}" | tr , ' '); do
+  mkdir -p "/newroot$tree"
+  mount -t 9p -o "$p9,ro" "tree$i" "/newroot$tree" || echo "init: cannot mount $tree"
+  i=$((i + 1))
+done
 for fs in proc sys dev; do mount --move "/$fs" "/newroot/$fs"; done
 exec switch_root /newroot /bin/bash "$vt_guest"

@@ -29,12 +29,21 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   exit 2
 fi
 build=$(cd "$1" && pwd)
-# The guest has /tmp and /run of its own: what lies there on this machine it cannot see.
+# The guest has /tmp and /run of its own: a source or build tree that lies there on this
+# machine is shared with the guest as well, read-only, and mounted at the same path.
+trees=()
 for dir in "$source" "$build"; do
   case "$dir/" in
-    /tmp/* | /run/*)
-      echo "usb-vm: $dir is under /tmp or /run, which the guest does not share" >&2
+    *[[:space:],]*)
+      echo "usb-vm: $dir has a space or a comma in its path, which the guest cannot be told" >&2
       exit 1
+      ;;
+    /tmp/* | /run/*)
+      inside=""
+      for tree in "${trees[@]}"; do
+        case "$dir/" in "$tree"/*) inside=yes ;; esac
+      done
+      [ -n "$inside" ] || trees+=("$dir")
       ;;
   esac
 done
@@ -133,6 +142,14 @@ VT_SEED=${VT_VM_SEED:-441}
 VT_ONLY="$only"
 CONFIG
 
+# The trees under /tmp or /run, as 9p shares tree0, tree1 and their paths for /init.
+tree_shares=()
+tree_list=""
+for i in "${!trees[@]}"; do
+  tree_shares+=(-virtfs "local,path=${trees[$i]},mount_tag=tree$i,security_model=none,readonly=on,multidevs=remap")
+  tree_list+="${tree_list:+,}${trees[$i]}"
+done
+
 # boot ACCEL SECONDS: runs the guest to its end or for SECONDS at most.
 boot() {
   local accel=$1 seconds=$2
@@ -140,9 +157,10 @@ boot() {
     -accel "$accel" -m 768 -smp 2 "${bios[@]}" \
     -nographic -no-reboot -nodefaults -serial "file:$out/console" \
     -kernel "$vmlinux" -initrd "$initramfs" \
-    -append "console=ttyS0 quiet loglevel=3 panic=-1 vt_guest=$here/guest.sh" \
+    -append "console=ttyS0 quiet loglevel=3 panic=-1 vt_guest=$here/guest.sh vt_trees=$tree_list" \
     -virtfs "local,path=/,mount_tag=root,security_model=none,readonly=on,multidevs=remap" \
     -virtfs "local,path=$out,mount_tag=out,security_model=none" \
+    "${tree_shares[@]}" \
     </dev/null >"$out/qemu.log" 2>&1
 }
 
