@@ -25,7 +25,9 @@ BridgeStack::BridgeStack(const CommandLine& options, SpiLog::TroubleObserver log
         board_ = std::make_unique<virtualboard::VirtualBoard>(pacing);
         driver_ = std::make_unique<mcp2210::Mcp2210Library>(board_->HidBus());
     } else {
-        hidBus_ = std::make_unique<mcp2210::HidapiBus>();
+        auto hidapi = std::make_unique<mcp2210::HidapiBus>();
+        startFailure_ = hidapi->InitFailure();
+        hidBus_ = std::move(hidapi);
         driver_ = std::make_unique<mcp2210::Mcp2210Library>(*hidBus_);
     }
     if (!options.spiLogFile.empty()) {

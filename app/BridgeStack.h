@@ -34,6 +34,9 @@ class BridgeStack {
     BridgeStack(const BridgeStack&) = delete;
     BridgeStack& operator=(const BridgeStack&) = delete;
 
+    // Why no bridge can be reached at all (the USB HID library did not start); empty when
+    // one can.
+    const std::string& StartFailure() const { return startFailure_; }
     // The library the channel uses.
     BridgeLibrary& Library();
     // The MCP2210 driver underneath (open-failure reasons).
@@ -59,6 +62,7 @@ class BridgeStack {
   private:
     // Declared in the order they are built; destroyed the other way round, each before what
     // it uses.
+    std::string startFailure_;
     std::unique_ptr<hid::HidBus> hidBus_;
     std::unique_ptr<virtualboard::VirtualBoard> board_;
     std::unique_ptr<mcp2210::Mcp2210Library> driver_;

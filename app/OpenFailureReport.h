@@ -6,8 +6,10 @@
 
 #include "platform/MainThread.h"
 
-// Tells the user why the bridge cannot be opened: one line on `err`, and the reason to `show`
-// on the user-interface thread (the main window's status tooltip). Told on the monitor thread
+// Tells the user what the driver found wrong with the bridge (why it cannot be opened,
+// settings it applied that cannot be worked with, key lines that are not inputs): one line
+// on `err`, and the reason to `show` on the user-interface thread (the main window's status
+// tooltip). Told on the monitor thread
 // while it holds the bus lock, so `show` is posted through the receiver's liveness and never
 // waited for; once the receiver is gone it is dropped. Copyable: the driver keeps a copy.
 class OpenFailureReport {

@@ -29,14 +29,18 @@ void Run(QApplication& app, const CommandLine& options) {
 
     TForm1 window(nullptr, bridges.Library());
     // Before the monitor's first poll, 50 ms after the window started it.
-    bridges.Driver().SetOpenFailureObserver(OpenFailureReport(
-        window.Liveness(),
-        [&window](const std::string& reason) { window.SetStatusTooltip(reason); }));
+    const OpenFailureReport report(window.Liveness(), [&window](const std::string& reason) {
+        window.SetStatusTooltip(reason);
+    });
+    bridges.Driver().SetReasonObserver(report);
     window.FormCreate();
     const StartupProbe probe(window);  // benchmarks only: off without its variable
     window.show();
     bridges.ShowBoardWindowBeside(window);
     bridges.ShowExpectedWindowBeside(window, *window.Card1->ModelCombo, *window.Card2->ModelCombo);
+    if (!bridges.StartFailure().empty()) {
+        report(bridges.StartFailure());
+    }
     app.exec();
 
     window.FormClose();

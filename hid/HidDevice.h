@@ -11,6 +11,13 @@ namespace hid {
 
 inline constexpr int ReportSize = 64;
 
+// What a device says of itself in its USB string descriptors; empty where it says nothing.
+struct DeviceStrings {
+    std::string manufacturer;
+    std::string product;
+    std::string serialNumber;
+};
+
 // One opened device. Owns its OS handle; closing happens in the destructor.
 class HidDevice {
   public:
@@ -30,6 +37,9 @@ class HidDevice {
     // these: no time passes, and the driver simply asks again.
     virtual std::int64_t NowUs() { return 0; }
     virtual void WaitUs(std::int64_t /*us*/) {}
+
+    // The device's strings (read from the device where the transport can; none by default).
+    virtual DeviceStrings Strings() { return {}; }
 };
 
 // Finds and opens devices by vendor and product id.

@@ -9,19 +9,21 @@ namespace mcp2210 {
 // reads as -0x1F7.
 enum Error : std::int32_t {
     Ok = 0,
-    UnknownHandle = -1,     // not the handle of the bridge now open
-    DeviceGone = -2,        // the device vanished: a read or write error, or detached
-    WriteFailed = -3,       // the output report was not taken
-    ResponseTimeout = -4,   // no input report within the response timeout
-    ShortResponse = -5,     // an input report shorter than 64 bytes
-    WrongEcho = -6,         // byte 0 of the response is not the command code
-    StillBusy = -7,         // the bridge kept answering busy beyond the retry bound
-    TransferStalled = -8,   // a transfer made no progress within the poll bound
-    BadResponse = -9,       // a response that contradicts the request (counts, settings)
-    InvalidArgument = -10,  // a null pointer or a value out of range
-    NoSuchDevice = -11,     // open: no device at this index, or it could not be opened
-    NotOpened = -12,        // no open has been made yet
-    NotRetained = -13,      // non-volatile values did not stick; not written again
+    UnknownHandle = -1,      // not the handle of the bridge now open
+    DeviceGone = -2,         // the device vanished: a read or write error, or detached
+    WriteFailed = -3,        // the output report was not taken
+    ResponseTimeout = -4,    // no input report within the response timeout
+    ShortResponse = -5,      // an input report shorter than 64 bytes
+    WrongEcho = -6,          // byte 0 of the response is not the command code
+    StillBusy = -7,          // the bridge kept answering busy beyond the retry bound
+    TransferStalled = -8,    // a transfer made no progress within the poll bound
+    BadResponse = -9,        // a response that contradicts the request (counts, settings)
+    InvalidArgument = -10,   // a null pointer or a value out of range
+    NoSuchDevice = -11,      // open: no device at this index, or it could not be opened
+    NotOpened = -12,         // no open has been made yet
+    NotRetained = -13,       // non-volatile values did not stick; not written again
+    CallTimedOut = -14,      // the call used up its time bound (ReportChannel::CallBoundUs)
+    UnusableSettings = -15,  // the bridge holds SPI settings no wait can be computed from
     BridgeStatusBase = -0x100,
 };
 

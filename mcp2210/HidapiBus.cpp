@@ -32,12 +32,7 @@ std::vector<std::string> MatchingPaths(std::uint16_t vendorId, std::uint16_t pro
 
 // hidapi reports errors as wide strings; ours are plain text.
 std::string HidapiError() {
-    const wchar_t* text = hid_error(nullptr);
-    std::string narrow;
-    for (; text != nullptr && *text != L'\0'; ++text) {
-        narrow += (*text > 0 && *text < 0x80) ? static_cast<char>(*text) : '?';
-    }
-    return narrow;
+    return NarrowHidString(hid_error(nullptr));
 }
 
 // The node exists but this user may not read and write it: the usual state of a freshly
@@ -72,15 +67,26 @@ std::string OpenFailure(const std::string& path, int openErrno) {
 
 }  // namespace
 
-HidapiBus::HidapiBus() {
-    hid_init();
+HidapiBus::HidapiBus(InitFunction init) {
+    if ((init != nullptr ? init() : hid_init()) != 0) {
+        initFailure_ = "the USB HID library could not start";
+        if (const std::string detail = HidapiError(); !detail.empty()) {
+            initFailure_ += " (" + detail + ")";
+        }
+        initFailure_ += ": no bridge can be reached";
+    }
 }
 
 HidapiBus::~HidapiBus() {
-    hid_exit();
+    if (initFailure_.empty()) {
+        hid_exit();
+    }
 }
 
 int HidapiBus::Count(std::uint16_t vendorId, std::uint16_t productId) {
+    if (!initFailure_.empty()) {
+        return 0;
+    }
     const bool sameIds = counted_ && vendorId == countedVendorId_ && productId == countedProductId_;
     if (!nodes_.ScanNeeded() && sameIds) {
         return count_;
@@ -94,6 +100,12 @@ int HidapiBus::Count(std::uint16_t vendorId, std::uint16_t productId) {
 
 std::unique_ptr<hid::HidDevice> HidapiBus::Open(std::uint16_t vendorId, std::uint16_t productId,
                                                 int index, std::string* whyNot) {
+    if (!initFailure_.empty()) {
+        if (whyNot) {
+            *whyNot = initFailure_;
+        }
+        return nullptr;
+    }
     const std::vector<std::string> paths = MatchingPaths(vendorId, productId);
     if (index < 0 || static_cast<std::size_t>(index) >= paths.size()) {
         if (whyNot) {

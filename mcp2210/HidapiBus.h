@@ -11,13 +11,16 @@ namespace mcp2210 {
 
 // Real HID devices through hidapi's hidraw backend. Initialises hidapi on construction and
 // shuts it down on destruction, so one instance serves the whole process and outlives every
-// device it opened.
+// device it opened. When hidapi cannot start, the bus holds no device and says why.
 class HidapiBus final : public hid::HidBus {
   public:
     // Where the udev rule that grants access to the bridge is kept in the source tree.
     static constexpr const char* UdevRule = "udev/60-vt441x-bridge.rules";
 
-    HidapiBus();
+    // hidapi's start-up, replaceable so a failing one can be tried.
+    using InitFunction = int (*)();
+
+    explicit HidapiBus(InitFunction init = nullptr);  // null: hidapi's own
     ~HidapiBus() override;
     HidapiBus(const HidapiBus&) = delete;
     HidapiBus& operator=(const HidapiBus&) = delete;
@@ -29,8 +32,11 @@ class HidapiBus final : public hid::HidBus {
     // user it names the udev rule as the fix.
     std::unique_ptr<hid::HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId, int index,
                                          std::string* whyNot) override;
+    // Why hidapi could not start, for the user; empty when it did.
+    const std::string& InitFailure() const { return initFailure_; }
 
   private:
+    std::string initFailure_;
     DeviceNodeWatch nodes_;
     bool counted_ = false;
     std::uint16_t countedVendorId_ = 0;

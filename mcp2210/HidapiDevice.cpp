@@ -42,6 +42,14 @@ std::string SysfsDeviceOf(const std::string&) {
 
 }  // namespace
 
+std::string NarrowHidString(const wchar_t* text) {
+    std::string narrow;
+    for (; text != nullptr && *text != L'\0'; ++text) {
+        narrow += (*text > 0 && *text < 0x80) ? static_cast<char>(*text) : '?';
+    }
+    return narrow;
+}
+
 HidapiDevice::HidapiDevice(hid_device_* device, std::string path)
     : device_(device), path_(std::move(path)), sysfsDevice_(SysfsDeviceOf(path_)) {}
 
@@ -85,6 +93,18 @@ std::int64_t HidapiDevice::NowUs() {
 
 void HidapiDevice::WaitUs(std::int64_t us) {
     platform::CurrentClock().SleepUs(us);
+}
+
+hid::DeviceStrings HidapiDevice::Strings() {
+    // USB string descriptors are at most 126 UTF-16 units long.
+    constexpr std::size_t Longest = 127;
+    auto read = [this](int (*get)(hid_device*, wchar_t*, std::size_t)) {
+        std::array<wchar_t, Longest + 1> text{};
+        return get(device_, text.data(), Longest) == 0 ? NarrowHidString(text.data())
+                                                       : std::string();
+    };
+    return {read(hid_get_manufacturer_string), read(hid_get_product_string),
+            read(hid_get_serial_number_string)};
 }
 
 }  // namespace mcp2210

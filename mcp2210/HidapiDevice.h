@@ -8,6 +8,9 @@ struct hid_device_;
 
 namespace mcp2210 {
 
+// hidapi's wide strings as plain text: ASCII kept, anything else '?'; null gives "".
+std::string NarrowHidString(const wchar_t* text);
+
 // One bridge opened through hidapi (hidraw backend). Owns the hid_device and closes it in
 // the destructor. Adds the report-ID byte 0x00 in front of every output report, as hidapi
 // wants for a device without report IDs, and keeps a read timeout (0) apart from an error
@@ -30,6 +33,8 @@ class HidapiDevice final : public hid::HidDevice {
     // The program's clock: a real board's wire runs in real time.
     std::int64_t NowUs() override;
     void WaitUs(std::int64_t us) override;
+    // Manufacturer, product and serial number strings, asked of the device.
+    hid::DeviceStrings Strings() override;
 
   private:
     hid_device_* device_;

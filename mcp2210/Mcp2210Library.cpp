@@ -29,6 +29,21 @@ std::uint8_t CurrentUnits(std::uint16_t currentMa) {
         std::min<std::uint32_t>(units, Mcp2210Library::MaxCurrentUnits));
 }
 
+// The settings in words for the user: rate, chip-select words, delays in 100 us steps,
+// bytes per transaction, mode.
+std::string Describe(const protocol::SpiSettings& s) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "%u bit/s, idle chip selects 0x%03x, active 0x%03x, delays %u/%u/%u x 100 us, "
+                  "%u bytes per transaction, mode %u",
+                  static_cast<unsigned>(s.bitRate), static_cast<unsigned>(s.idleCs),
+                  static_cast<unsigned>(s.activeCs), static_cast<unsigned>(s.csToDataDelay),
+                  static_cast<unsigned>(s.dataToCsDelay),
+                  static_cast<unsigned>(s.betweenBytesDelay),
+                  static_cast<unsigned>(s.bytesPerTransaction), static_cast<unsigned>(s.spiMode));
+    return text;
+}
+
 std::string DefaultOpenFailure(std::uint16_t vid, std::uint16_t pid, std::int32_t index) {
     char text[96];
     std::snprintf(text, sizeof text, "no bridge %04x:%04x at index %d could be opened", vid, pid,
@@ -72,6 +87,7 @@ BridgeLibrary::Handle Mcp2210Library::OpenByIndex(std::uint16_t vendorId, std::u
                         whyNot.empty() ? DefaultOpenFailure(vendorId, productId, index) : whyNot);
     }
     auto bridge = std::make_unique<Bridge>(std::move(device), vendorId, productId);
+    bridge->channel.StartCall();
     // A transfer the last user of the bridge left half-done blocks the SPI engine.
     protocol::Report response{};
     const std::int32_t cancelled =
@@ -98,7 +114,7 @@ BridgeLibrary::Handle Mcp2210Library::FailOpen(std::int32_t error, std::string r
         lastOpenFailure_ = reason;
         if (reason != lastToldFailure_) {
             lastToldFailure_ = reason;
-            observer = failureObserver_;
+            observer = reasonObserver_;
         }
     }
     if (observer) {
@@ -116,9 +132,24 @@ std::string Mcp2210Library::LastOpenFailure() const {
     return lastOpenFailure_;
 }
 
-void Mcp2210Library::SetOpenFailureObserver(std::function<void(const std::string&)> observer) {
+void Mcp2210Library::SetReasonObserver(std::function<void(const std::string&)> observer) {
     std::lock_guard<std::mutex> lock(failureLock_);
-    failureObserver_ = std::move(observer);
+    reasonObserver_ = std::move(observer);
+}
+
+void Mcp2210Library::TellOnce(bool& told, const std::string& reason) {
+    if (told) {
+        return;
+    }
+    told = true;
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard<std::mutex> lock(failureLock_);
+        observer = reasonObserver_;
+    }
+    if (observer) {
+        observer(reason);
+    }
 }
 
 Mcp2210Library::Bridge* Mcp2210Library::Ready(Handle handle, std::int32_t& result) {
@@ -130,6 +161,7 @@ Mcp2210Library::Bridge* Mcp2210Library::Ready(Handle handle, std::int32_t& resul
         result = DeviceGone;
         return nullptr;
     }
+    bridge_->channel.StartCall();
     if (bridge_->engineUncertain) {
         protocol::Report response{};
         result = bridge_->channel.Command(protocol::EncodeCancelSpiTransfer(), response);
@@ -167,11 +199,13 @@ std::int32_t Mcp2210Library::WriteUsbKeyParameters(Handle handle, std::uint16_t 
     }
     // Non-volatile memory wears with every write: write only what differs, and never the
     // same change twice.
+    // The power option's don't-care bits take no part: a part may return anything there.
     const protocol::UsbKeyParameters stored = protocol::DecodeUsbKeyParameters(response);
-    if (stored == wanted) {
+    if (protocol::SameKeyParameters(stored, wanted)) {
         return Ok;
     }
-    if (lastKeyWrite_ && lastKeyWrite_->found == stored && lastKeyWrite_->written == wanted) {
+    if (lastKeyWrite_ && protocol::SameKeyParameters(lastKeyWrite_->found, stored) &&
+        lastKeyWrite_->written == wanted) {
         return NotRetained;
     }
     result = bridge->channel.Command(protocol::EncodeWriteUsbKeyParameters(wanted), response);
@@ -217,19 +251,102 @@ std::int32_t Mcp2210Library::WritePinDirections(Handle handle, std::uint32_t dir
         return result;
     }
     protocol::Report response{};
-    return bridge->channel.Command(
+    result = bridge->channel.Command(
         protocol::EncodeSetGpioDirections(static_cast<std::uint16_t>(directions)), response);
+    if (result != Ok) {
+        return result;
+    }
+    // Which bit value means input rests on the sources, not on a datasheet table; the key
+    // lines must come out as inputs or no key is ever seen, so the bridge is asked.
+    const std::uint16_t wantedInputs = static_cast<std::uint16_t>(directions & KeyLines);
+    if (wantedInputs == 0) {
+        return Ok;
+    }
+    result = bridge->channel.Command(protocol::EncodeGetGpioDirections(), response);
+    if (result != Ok) {
+        return result;
+    }
+    const std::uint16_t held = protocol::DecodePinWord(response);
+    if ((held & wantedInputs) == wantedInputs) {
+        toldKeyLines_ = false;
+        return Ok;
+    }
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "the bridge did not make its key lines GP2 and GP4 inputs (directions read back "
+                  "0x%03x, asked 0x%03x): keys will not be seen",
+                  static_cast<unsigned>(held),
+                  static_cast<unsigned>(directions & protocol::PinMask));
+    TellOnce(toldKeyLines_, text);
+    return Ok;
+}
+
+bool Mcp2210Library::Usable(const protocol::SpiSettings& held,
+                            const protocol::SpiSettings& wanted) {
+    if (held.bitRate < MinBitRate || held.bitRate > MaxBitRate) {
+        return false;
+    }
+    // A rate asked for outside the bridge's range comes back at its nearer end.
+    const std::uint64_t asked = std::clamp(wanted.bitRate, MinBitRate, MaxBitRate);
+    const std::uint64_t off = held.bitRate > asked ? held.bitRate - asked : asked - held.bitRate;
+    return off * 100 <= asked * RateTolerancePercent &&
+           held.csToDataDelay == wanted.csToDataDelay &&
+           held.dataToCsDelay == wanted.dataToCsDelay &&
+           held.betweenBytesDelay == wanted.betweenBytesDelay;
+}
+
+std::int32_t Mcp2210Library::HeldSpiSettings(Bridge& bridge, const protocol::SpiSettings& wanted,
+                                             const protocol::SpiSettings& echo,
+                                             protocol::SpiSettings& held) {
+    // The answer to 0x40 is taken to hold the applied settings (its rate rounded by the
+    // bridge), but the datasheet does not say so: it could hold the request or the settings
+    // from before. Where it is anything but the request with a sound rate, what the bridge
+    // holds decides. A real board shows which (the board check prints it).
+    protocol::SpiSettings request = echo;
+    request.bitRate = wanted.bitRate;
+    if (request == wanted && Usable(echo, wanted)) {
+        held = echo;
+        return Ok;
+    }
+    protocol::Report response{};
+    const std::int32_t result = bridge.channel.Command(protocol::EncodeGetSpiSettings(), response);
+    if (result != Ok) {
+        return result;
+    }
+    if (response[2] != protocol::SpiSettingsSize) {
+        return BadResponse;
+    }
+    held = protocol::DecodeSpiSettings(response);
+    if (held != echo) {
+        TellOnce(toldEchoDiffers_, "the bridge answered its SPI settings with " + Describe(echo) +
+                                       " but holds " + Describe(held) +
+                                       "; the driver goes by what it holds");
+    }
+    return Ok;
 }
 
 std::int32_t Mcp2210Library::ApplySpiSettings(Bridge& bridge, const protocol::SpiSettings& wanted) {
+    bridge.applied.reset();  // unknown until the bridge says: a failure sends them again
     protocol::Report response{};
-    const std::int32_t result =
-        bridge.channel.Command(protocol::EncodeSetSpiSettings(wanted), response);
+    std::int32_t result = bridge.channel.Command(protocol::EncodeSetSpiSettings(wanted), response);
     if (result != Ok) {
-        bridge.applied.reset();  // unknown now: the next transfer sends its settings again
         return result;
     }
-    bridge.applied = protocol::DecodeSpiSettings(response);
+    protocol::SpiSettings held;
+    result = HeldSpiSettings(bridge, wanted, protocol::DecodeSpiSettings(response), held);
+    if (result != Ok) {
+        return result;
+    }
+    // Every wait of a transfer is computed from these: a bridge that reports 1 bit/s or the
+    // longest delays would hold the bus for minutes.
+    if (!Usable(held, wanted)) {
+        TellOnce(toldUnusable_, "the bridge applied SPI settings the program cannot work with (" +
+                                    Describe(held) + "; asked " + Describe(wanted) +
+                                    "): the board is not used");
+        return UnusableSettings;
+    }
+    toldUnusable_ = false;
+    bridge.applied = held;
     bridge.requestedRate = wanted.bitRate;
     return Ok;
 }
@@ -342,7 +459,9 @@ std::int32_t Mcp2210Library::Transfer(Handle handle, const std::uint8_t* tx, std
             return BadResponse;  // the transfer would be framed wrongly
         }
     }
-    result = RunTransfer(bridge->channel, tx, rx, *count, WireTimeUs(*bridge->applied, *count));
+    const protocol::SpiSettings& applied = *bridge->applied;
+    result = RunTransfer(bridge->channel, tx, rx, *count, WireWaitUs(applied, *count),
+                         WireTimeUs(applied, *count) + TransferMarginUs);
     if (result != Ok) {
         bridge->engineUncertain = !bridge->channel.Gone();
         return result;

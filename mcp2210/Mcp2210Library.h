@@ -18,14 +18,25 @@ namespace mcp2210 {
 // in-memory bus for the virtual board). At most one bridge is open: every open closes the
 // one before, and only the handle of the open bridge is accepted. Handles are small positive
 // numbers, new at every open. Every call returns 0 on success and a negative Error on failure
-// and never waits longer than a bounded number of response timeouts.
+// and takes about a second at most (ReportChannel::CallBoundUs), whatever the bridge answers.
+//
+// Nothing the bridge reports is taken on trust where a wait or the user's keys depend on it:
+// SPI settings it reports are read back when its answer differs from the request and refused
+// when no sound wait follows from them; the pin directions are read back after they are set.
 //
 // The ten calls are made under the bus lock and need no lock of their own. LastOpenFailure
-// and SetOpenFailureObserver may be called from any thread.
+// and SetReasonObserver may be called from any thread.
 class Mcp2210Library final : public BridgeLibrary {
   public:
     // The largest current a USB device may ask for, in the bridge's 2 mA units.
     static constexpr std::uint16_t MaxCurrentUnits = 250;
+    // The bit rates the bridge can apply, and how far an applied rate may lie from the one
+    // asked for (in per cent) before the settings count as unusable.
+    static constexpr std::uint32_t MinBitRate = 1500;
+    static constexpr std::uint32_t MaxBitRate = 12000000;
+    static constexpr std::uint32_t RateTolerancePercent = 5;
+    // The board's key lines, GP2 (port 1) and GP4 (port 2), which must be inputs.
+    static constexpr std::uint16_t KeyLines = 0x0014;
 
     explicit Mcp2210Library(hid::HidBus& bus);  // the bus outlives the library
     ~Mcp2210Library() override;
@@ -60,11 +71,17 @@ class Mcp2210Library final : public BridgeLibrary {
 
     // Why the last open failed, in words a user can act on; empty after a successful open.
     std::string LastOpenFailure() const;
-    // Called with the reason of a failed open, once for each reason that differs from the
-    // one told before (a retry that fails the same way is not told again; a success in
-    // between starts afresh). Runs on the thread that opens, which holds the bus lock: it
-    // must not wait for the user-interface thread. Null removes the observer.
-    void SetOpenFailureObserver(std::function<void(const std::string&)> observer);
+    // Called with what the user must be told about the bridge, in words a user can act on:
+    // the reason of a failed open, once for each reason that differs from the one told
+    // before (a retry that fails the same way is not told again; a success in between starts
+    // afresh); SPI settings the bridge holds that differ from its answer to them, once; SPI
+    // settings no sound wait follows from, and key lines that are not inputs, once until
+    // the bridge gets it right again. Runs on the thread that calls the driver, which holds
+    // the bus lock: it must not wait for the user-interface thread. Null removes it.
+    void SetReasonObserver(std::function<void(const std::string&)> observer);
+    // Whether applied settings `held` can be worked with when `wanted` was asked for: a bit
+    // rate the bridge can apply and near the one asked for, and the delays asked for.
+    static bool Usable(const protocol::SpiSettings& held, const protocol::SpiSettings& wanted);
 
   private:
     // The bridge now open and what the driver knows of its state.
@@ -84,8 +101,14 @@ class Mcp2210Library final : public BridgeLibrary {
     // half-way; otherwise null with the reason in `result`.
     Bridge* Ready(Handle handle, std::int32_t& result);
     std::int32_t ApplySpiSettings(Bridge& bridge, const protocol::SpiSettings& wanted);
+    // The settings the bridge holds after a 0x40 answered with `echo`, read back with 0x41
+    // unless the echo is the request with a sound rate of its own.
+    std::int32_t HeldSpiSettings(Bridge& bridge, const protocol::SpiSettings& wanted,
+                                 const protocol::SpiSettings& echo, protocol::SpiSettings& held);
     bool SettingsCurrent(const Bridge& bridge, const protocol::SpiSettings& wanted) const;
     Handle FailOpen(std::int32_t error, std::string reason);
+    // Tells `reason` through the observer when `told` is not yet set, and sets it.
+    void TellOnce(bool& told, const std::string& reason);
 
     hid::HidBus& bus_;
     std::unique_ptr<Bridge> bridge_;
@@ -101,10 +124,15 @@ class Mcp2210Library final : public BridgeLibrary {
     };
     std::optional<KeyParameterWrite> lastKeyWrite_;
 
+    // Told-once marks of the reasons that are not about opening (touched under the bus lock).
+    bool toldEchoDiffers_ = false;
+    bool toldUnusable_ = false;
+    bool toldKeyLines_ = false;
+
     mutable std::mutex failureLock_;
     std::string lastOpenFailure_;
     std::string lastToldFailure_;
-    std::function<void(const std::string&)> failureObserver_;
+    std::function<void(const std::string&)> reasonObserver_;
 };
 
 }  // namespace mcp2210

@@ -121,6 +121,17 @@ Report EncodeSetGpioDirections(std::uint16_t directions) {
     return report;
 }
 
+// 0x33 get GPIO pin directions.
+//   request:  0  1  0x33, 1..63 zero
+//   response: 0  1  echo, 1  1  status
+//             4  1  directions of GP7..GP0, 1 = input
+//             5  1  bit 0: direction of GP8
+// The driver reads the directions back after setting them: that the key lines came out as
+// inputs is what a board shows, whatever the sense of the bits.
+Report EncodeGetGpioDirections() {
+    return Request(GetGpioDirections);
+}
+
 // 0x31 get GPIO pin values.
 //   request:  0  1  0x31, 1..63 zero
 //   response: 0  1  echo, 1  1  status
@@ -158,6 +169,17 @@ Report EncodeSetSpiSettings(const SpiSettings& settings) {
     PutU16(report, 18, settings.bytesPerTransaction);
     report[20] = static_cast<std::uint8_t>(settings.spiMode & 0x03);
     return report;
+}
+
+// 0x41 get current SPI transfer settings.
+//   request:  0      1  0x41, 1..63 zero
+//   response: 0      1  echo, 1  1  status
+//             2      1  0x11: the size of bytes 4..20
+//             4..20     as in the 0x40 request
+// What the bridge holds, whatever its 0x40 response echoed: the driver reads it back when
+// that response differs from the request.
+Report EncodeGetSpiSettings() {
+    return Request(GetSpiSettings);
 }
 
 SpiSettings DecodeSpiSettings(const Report& response) {
@@ -204,7 +226,8 @@ TransferReply DecodeTransferReply(const Report& response) {
 //             2       1  0x30 (sub-command echo)
 //             12..13  2  vendor id
 //             14..15  2  product id
-//             29      1  power option (bit 7 host-powered, bit 6 self-powered, bit 5 wake-up)
+//             29      1  power option (bit 7 host-powered, bit 6 self-powered, bit 5 wake-up,
+//                        bits 4..0 don't care)
 //             30      1  requested current, 2 mA units
 Report EncodeReadUsbKeyParameters() {
     Report report = Request(ReadNonVolatile);
@@ -214,6 +237,12 @@ Report EncodeReadUsbKeyParameters() {
 
 UsbKeyParameters DecodeUsbKeyParameters(const Report& response) {
     return UsbKeyParameters{GetU16(response, 12), GetU16(response, 14), response[29], response[30]};
+}
+
+bool SameKeyParameters(const UsbKeyParameters& a, const UsbKeyParameters& b) {
+    return a.vendorId == b.vendorId && a.productId == b.productId &&
+           (a.powerOption & PowerOptionBits) == (b.powerOption & PowerOptionBits) &&
+           a.currentUnits == b.currentUnits;
 }
 
 // 0x60 write non-volatile parameters, sub-command 0x30: USB key parameters. Every write wears

@@ -23,7 +23,9 @@ enum Command : std::uint8_t {
     SetChipSettings = 0x21,
     GetGpioValues = 0x31,
     SetGpioDirections = 0x32,
+    GetGpioDirections = 0x33,
     SetSpiSettings = 0x40,
+    GetSpiSettings = 0x41,
     TransferSpiData = 0x42,
     WriteNonVolatile = 0x60,
     ReadNonVolatile = 0x61,
@@ -85,10 +87,11 @@ Report EncodeSetChipSettings(const ChipSettings& settings);
 Report EncodeGetChipSettings();
 ChipSettings DecodeChipSettings(const Report& response);
 
-// --- 0x32 set pin directions, 0x31 get pin values ---
+// --- 0x32 set / 0x33 get pin directions, 0x31 get pin values ---
 Report EncodeSetGpioDirections(std::uint16_t directions);
+Report EncodeGetGpioDirections();
 Report EncodeGetGpioValues();
-// The pin word of a 0x31 (or 0x32) response: byte 4 + 256 x (byte 5 AND 1).
+// The pin word of a 0x31, 0x32 or 0x33 response: byte 4 + 256 x (byte 5 AND 1).
 std::uint16_t DecodePinWord(const Report& response);
 
 // --- 0x40 set current SPI transfer settings (the response echoes what was applied) ---
@@ -105,6 +108,10 @@ struct SpiSettings {
     bool operator==(const SpiSettings&) const = default;
 };
 Report EncodeSetSpiSettings(const SpiSettings& settings);
+// --- 0x41 get current SPI transfer settings (byte 2 of the response: 0x11) ---
+Report EncodeGetSpiSettings();
+inline constexpr std::uint8_t SpiSettingsSize = 0x11;
+// Bytes 4..20 of a 0x40 or 0x41 response.
 SpiSettings DecodeSpiSettings(const Report& response);
 
 // --- 0x42 transfer SPI data ---
@@ -126,6 +133,10 @@ struct UsbKeyParameters {
 
     bool operator==(const UsbKeyParameters&) const = default;
 };
+// Bits 4..0 of the power option are "don't care": a part may return anything there.
+inline constexpr std::uint8_t PowerOptionBits = 0xE0;
+// Equal in every field that means something (the don't-care bits left out).
+bool SameKeyParameters(const UsbKeyParameters& a, const UsbKeyParameters& b);
 Report EncodeReadUsbKeyParameters();
 UsbKeyParameters DecodeUsbKeyParameters(const Report& response);
 Report EncodeWriteUsbKeyParameters(const UsbKeyParameters& parameters);

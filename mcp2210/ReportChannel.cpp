@@ -1,5 +1,6 @@
 #include "mcp2210/ReportChannel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "mcp2210/Errors.h"
@@ -25,6 +26,15 @@ void ReportChannel::WaitUs(std::int64_t us) {
     if (!gone_ && us > 0) {
         device_->WaitUs(us);
     }
+}
+
+void ReportChannel::StartCall() {
+    callStarted_ = true;
+    deadlineUs_ = NowUs() + CallBoundUs;
+}
+
+std::int64_t ReportChannel::RemainingUs() {
+    return callStarted_ ? deadlineUs_ - NowUs() : CallBoundUs;
 }
 
 void ReportChannel::Release() {
@@ -55,6 +65,13 @@ std::int32_t ReportChannel::Exchange(const protocol::Report& request, protocol::
     if (gone_) {
         return DeviceGone;
     }
+    const std::int64_t leftUs = RemainingUs();
+    if (leftUs <= 0) {
+        return CallTimedOut;
+    }
+    // The response may take what is left of the call, never more than the timeout.
+    const int timeoutMs =
+        static_cast<int>(std::clamp<std::int64_t>((leftUs + 999) / 1000, 1, ResponseTimeoutMs));
     if (outOfStep_) {
         if (const std::int32_t drained = DrainStaleInput(); drained != Ok) {
             return drained;
@@ -69,7 +86,7 @@ std::int32_t ReportChannel::Exchange(const protocol::Report& request, protocol::
         outOfStep_ = true;
         return WriteFailed;
     }
-    const int got = device_->ReadReport(response.data(), ResponseTimeoutMs);
+    const int got = device_->ReadReport(response.data(), timeoutMs);
     if (got < 0) {
         Release();
         return DeviceGone;
@@ -84,7 +101,10 @@ std::int32_t ReportChannel::Exchange(const protocol::Report& request, protocol::
 std::int32_t ReportChannel::Command(const protocol::Report& request, protocol::Report& response) {
     for (int attempt = 0; attempt <= MaxBusyRetries; ++attempt) {
         if (const std::int32_t result = Exchange(request, response); result != Ok) {
-            return result;
+            // Out of time after busy answers: the bridge stayed busy.
+            const bool outOfTime =
+                result == CallTimedOut || (result == ResponseTimeout && RemainingUs() <= 0);
+            return outOfTime && attempt > 0 ? StillBusy : result;
         }
         const std::uint8_t status = protocol::StatusOf(response);
         if (status == protocol::Success) {
@@ -93,6 +113,7 @@ std::int32_t ReportChannel::Command(const protocol::Report& request, protocol::R
         if (status != protocol::Busy) {
             return StatusError(status);
         }
+        ++busyAnswers_;
     }
     return StillBusy;
 }

@@ -12,15 +12,21 @@ namespace mcp2210 {
 // report answered by exactly one input report whose byte 0 echoes the command code.
 // Owns the device; closing it is the destructor's work.
 //
-// Never waits longer than ResponseTimeoutMs for one response. A read error, or a write error
+// Never waits longer than ResponseTimeoutMs for one response, and once a call has started
+// (StartCall) no exchange goes past the call's time bound: a bridge that answers slowly, busy
+// for ever or never holds the caller (and the bus lock) for about a second at most. A read
+// error, or a write error
 // on a detached device, means the device is gone: every later exchange fails at once. After a
 // timeout, a short response or a wrong echo the stream may be out of step, so pending input is
 // drained (without waiting) before the next command is written.
 class ReportChannel {
   public:
     static constexpr int ResponseTimeoutMs = 250;
-    // Busy answers (0xF8) taken for one command before it counts as failed. Each costs one
-    // USB round trip (1 to 3 ms), so this bounds a stuck bridge to about a second.
+    // The time one call of the bridge library may take from StartCall, on the device's clock.
+    static constexpr std::int64_t CallBoundUs = 1000000;
+    // Busy answers (0xF8) taken for one command before it counts as failed. The call's time
+    // bound ends a stuck bridge first; this count ends it on a transport whose time does not
+    // pass by itself (see hid::HidDevice::NowUs).
     static constexpr int MaxBusyRetries = 400;
     // Stale reports read away before a command; more than this means a runaway device.
     static constexpr int MaxDrainReports = 16;
@@ -35,6 +41,13 @@ class ReportChannel {
     // Exchange, resending the same request while the bridge answers busy (bounded), and
     // failing on any status but success.
     std::int32_t Command(const protocol::Report& request, protocol::Report& response);
+
+    // A call of the bridge library starts now: its exchanges end by now + CallBoundUs.
+    void StartCall();
+    // Microseconds left of the present call (CallBoundUs before the first StartCall).
+    std::int64_t RemainingUs();
+    // Busy answers taken since the channel was made.
+    std::uint64_t BusyAnswers() const { return busyAnswers_; }
 
     // The device's time, and a wait on it (see hid::HidDevice::NowUs); nothing once it is gone.
     std::int64_t NowUs();
@@ -52,6 +65,9 @@ class ReportChannel {
     std::unique_ptr<hid::HidDevice> device_;
     bool gone_ = false;
     bool outOfStep_ = false;
+    bool callStarted_ = false;
+    std::int64_t deadlineUs_ = 0;
+    std::uint64_t busyAnswers_ = 0;
 };
 
 }  // namespace mcp2210

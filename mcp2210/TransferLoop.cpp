@@ -19,14 +19,24 @@ std::int64_t WireTimeUs(const protocol::SpiSettings& applied, std::size_t count)
     return bitsUs + steps * UsPerStep;
 }
 
+std::int64_t WireWaitUs(const protocol::SpiSettings& applied, std::size_t count) {
+    constexpr std::size_t LongestCount = 64;
+    const std::size_t bytes = std::min(count, LongestCount);
+    const std::int64_t delaySteps =
+        static_cast<std::int64_t>(applied.csToDataDelay) + applied.dataToCsDelay +
+        static_cast<std::int64_t>(bytes > 0 ? bytes - 1 : 0) * applied.betweenBytesDelay;
+    return std::min(WireTimeUs(applied, count), LongestWireBitsUs + delaySteps * 100);
+}
+
 std::int32_t RunTransfer(ReportChannel& channel, const std::uint8_t* tx, std::uint8_t* rx,
-                         std::size_t count, std::int64_t wireUs) {
+                         std::size_t count, std::int64_t waitUs, std::int64_t boundUs) {
     std::size_t sent = 0;
     std::size_t received = 0;
     int idlePolls = 0;
     bool waitedForWire = false;
     // The engine starts clocking with the first packet.
-    const std::int64_t wireDoneUs = channel.NowUs() + wireUs;
+    const std::int64_t startUs = channel.NowUs();
+    const std::int64_t wireDoneUs = startUs + waitUs;
     protocol::Report response{};
     for (;;) {
         const std::size_t chunk = std::min(count - sent, protocol::MaxTransferChunk);
@@ -53,7 +63,7 @@ std::int32_t RunTransfer(ReportChannel& channel, const std::uint8_t* tx, std::ui
         }
         if (chunk == 0) {
             idlePolls = reply.received > 0 ? 0 : idlePolls + 1;
-            if (idlePolls >= MaxIdlePolls) {
+            if (idlePolls >= MaxIdlePolls || channel.NowUs() - startUs > boundUs) {
                 return TransferStalled;
             }
         }

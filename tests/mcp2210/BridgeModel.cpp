@@ -60,19 +60,34 @@ ScriptedBridge::Reply BridgeModel::Answer(const Report& request) {
             break;
         }
         case p::SetGpioDirections:
-            directions = p::DecodePinWord(request);
+            directions = static_cast<std::uint16_t>(p::DecodePinWord(request) & ~stuckOutputs);
+            break;
+        case p::GetGpioDirections:
+            response[4] = static_cast<std::uint8_t>(directions & 0xFF);
+            response[5] = static_cast<std::uint8_t>(directions >> 8);
             break;
         case p::GetGpioValues:
             response[4] = static_cast<std::uint8_t>(pins & 0xFF);
             response[5] = static_cast<std::uint8_t>(pins >> 8);
             break;
         case p::SetSpiSettings: {
+            const p::SpiSettings before = spi;
             spi = p::DecodeSpiSettings(request);
             spi.bitRate = applyRate(spi.bitRate);
-            response = p::EncodeSetSpiSettings(spi);
+            if (adjust) {
+                adjust(spi);
+            }
+            response = p::EncodeSetSpiSettings(echo ? echo(request, before, spi) : spi);
+            response[0] = request[0];
             response[1] = p::Success;
             break;
         }
+        case p::GetSpiSettings:
+            response = p::EncodeSetSpiSettings(spi);
+            response[0] = request[0];
+            response[1] = p::Success;
+            response[2] = p::SpiSettingsSize;
+            break;
         case p::TransferSpiData:
             response = Transfer(request);
             break;

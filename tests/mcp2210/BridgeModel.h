@@ -24,10 +24,19 @@ class BridgeModel {
     bool keepsKeyParameters = true;  // false: a part whose memory does not keep writes
     mcp2210::protocol::ChipSettings chipSettings;
     std::uint16_t directions = 0x01FF;
+    std::uint16_t stuckOutputs = 0;  // pins whose direction 0x32 does not change from output
     std::uint16_t pins = 0x0014;
     mcp2210::protocol::SpiSettings spi;
     // The rate the bridge applies when asked for one (its rounding is its own).
     std::function<std::uint32_t(std::uint32_t)> applyRate = [](std::uint32_t rate) { return rate; };
+    // Anything else the bridge makes of the settings it is given (a lying bridge).
+    std::function<void(mcp2210::protocol::SpiSettings&)> adjust;
+    // What the answer to 0x40 holds, from its request, the settings before and the ones
+    // applied; unset: the applied ones. 0x41 always answers the applied ones.
+    std::function<mcp2210::protocol::SpiSettings(const Report&,
+                                                 const mcp2210::protocol::SpiSettings&,
+                                                 const mcp2210::protocol::SpiSettings&)>
+        echo;
     // The byte clocked in while `tx` is clocked out.
     std::function<std::uint8_t(std::uint8_t)> peripheral = [](std::uint8_t tx) {
         return static_cast<std::uint8_t>(~tx);

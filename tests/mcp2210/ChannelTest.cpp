@@ -18,8 +18,8 @@ TEST_F(ChannelOverDriver, AWriteWithUnchangedSettingsCostsTwoExchanges) {
     channel.Configure(64000);
     connected = true;
     // Open: cancel; connection: key parameters read and (factory current) written once, pins,
-    // directions, SPI settings.
-    EXPECT_EQ(Codes(), (std::vector<std::uint8_t>{0x11, 0x61, 0x60, 0x21, 0x32, 0x40}));
+    // directions and their read-back, SPI settings.
+    EXPECT_EQ(Codes(), (std::vector<std::uint8_t>{0x11, 0x61, 0x60, 0x21, 0x32, 0x33, 0x40}));
     EXPECT_EQ(channel.CurrentBitRate(), 64000u);
 
     Forget();

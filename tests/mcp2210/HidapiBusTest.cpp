@@ -12,3 +12,12 @@ TEST(HidapiBus, AnAbsentDeviceIsCountedAsNoneAndItsOpenSaysWhy) {
     EXPECT_EQ(bus.Open(0xFFFF, 0xFFFE, 0, &whyNot), nullptr);
     EXPECT_EQ(whyNot, "no bridge ffff:fffe at index 0 (0 attached)");
 }
+
+TEST(HidapiBus, AHidLibraryThatCannotStartIsNoBridgeWithItsReason) {
+    mcp2210::HidapiBus bus([] { return -1; });
+    EXPECT_NE(bus.InitFailure(), "");
+    EXPECT_EQ(bus.Count(0x04D8, 0x00DE), 0);
+    std::string whyNot;
+    EXPECT_EQ(bus.Open(0x04D8, 0x00DE, 0, &whyNot), nullptr);
+    EXPECT_EQ(whyNot, bus.InitFailure());
+}

@@ -1,4 +1,6 @@
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "tests/mcp2210/DriverFixture.h"
@@ -19,6 +21,7 @@ TEST_F(SettingsDriver, KeyParametersAreWrittenOnlyWhenTheStoredOnesDiffer) {
         {{0, 0x60}, {1, 0x30}, {4, 0xD8}, {5, 0x04}, {6, 0xDE}, {7, 0x00}, {8, 0x80}, {9, 250}});
     const Case cases[] = {
         {"already stored", {0x04D8, 0x00DE, 0x80, 250}, 0, std::nullopt},
+        {"don't-care bits set", {0x04D8, 0x00DE, 0x9F, 250}, 0, std::nullopt},
         {"factory current 100 mA", {0x04D8, 0x00DE, 0x80, 50}, 0, asked},
         {"self-powered", {0x04D8, 0x00DE, 0x40, 250}, 0, asked},
         {"other product id", {0x04D8, 0x00DF, 0x80, 250}, 0, asked},
@@ -87,7 +90,9 @@ TEST_F(SettingsDriver, PinConfigurationGoesToTheCurrentSettingsWhateverTheSelect
     }
     Forget();
     EXPECT_EQ(library.WritePinDirections(handle, 0xFFFF), 0);
-    EXPECT_EQ(bridge.requests, std::vector<Report>{Bytes({{0, 0x32}, {4, 0xFF}, {5, 0x01}})});
+    EXPECT_EQ(bridge.requests,
+              (std::vector<Report>{Bytes({{0, 0x32}, {4, 0xFF}, {5, 0x01}}), Bytes({{0, 0x33}})}))
+        << "the directions are read back";
 }
 
 TEST_F(SettingsDriver, PinValuesFormTheNineBitWord) {
@@ -149,6 +154,122 @@ TEST_F(SettingsDriver, AppliedSpiSettingsAreWrittenBackAndNothingIsLeftAtZeroByt
     EXPECT_EQ(d1, 300u);
     EXPECT_EQ(bpt, 1u);
     EXPECT_EQ(mode, 3);
+}
+
+TEST_F(SettingsDriver, TheSettingsTheBridgeHoldsDecideWhenItsAnswerIsNotTheRequest) {
+    struct Case {
+        const char* name;
+        std::function<p::SpiSettings(const Report&, const p::SpiSettings&, const p::SpiSettings&)>
+            echo;
+        std::vector<std::uint8_t> codes;  // of the first two-byte transfer
+        std::uint32_t rate;               // the applied rate, as the driver hands it back
+        bool told;
+    };
+    const Case cases[] = {
+        {"the applied settings, rate rounded", nullptr, {0x40, 0x42, 0x42}, 63830, false},
+        {"the settings from before the command",
+         [](const Report&, const p::SpiSettings& before, const p::SpiSettings&) { return before; },
+         {0x40, 0x41, 0x42, 0x42},
+         63830,
+         true},
+        {"the request, rate unrounded",
+         [](const Report& request, const p::SpiSettings&, const p::SpiSettings&) {
+             return p::DecodeSpiSettings(request);
+         },
+         {0x40, 0x42, 0x42},
+         64000,  // near enough to go by: no read-back
+         false},
+        {"zeros",
+         [](const Report&, const p::SpiSettings&, const p::SpiSettings&) {
+             return p::DecodeSpiSettings(Report{});
+         },
+         {0x40, 0x41, 0x42, 0x42},
+         63830,
+         true},
+    };
+    model.applyRate = [](std::uint32_t rate) { return rate - 170; };
+    for (const Case& c : cases) {
+        model.echo = c.echo;
+        std::vector<std::string> told;
+        mcp2210::Mcp2210Library fresh{bus};  // nothing told yet
+        fresh.SetReasonObserver([&](const std::string& reason) { told.push_back(reason); });
+        handle = fresh.OpenByIndex(Vid, Pid, 0, nullptr, nullptr);
+        Forget();
+        std::uint32_t rate = 64000, count = 2;
+        std::vector<std::uint8_t> tx{0x1b, 0x27}, rx(2);
+        ASSERT_EQ(fresh.Transfer(handle, tx.data(), rx.data(), &rate, &count, 1), 0) << c.name;
+        EXPECT_EQ(Codes(), c.codes) << c.name;
+        EXPECT_EQ(rx, (std::vector<std::uint8_t>{0xE4, 0xD8})) << c.name;
+        EXPECT_EQ(rate, c.rate) << c.name;
+        // Another change of the settings is not told again.
+        count = 1;
+        ASSERT_EQ(fresh.Transfer(handle, tx.data(), rx.data(), &rate, &count, 2), 0) << c.name;
+        ASSERT_EQ(told.size(), c.told ? 1u : 0u) << c.name;
+        if (c.told) {
+            EXPECT_NE(told[0].find("holds 63830 bit/s"), std::string::npos) << told[0];
+        }
+    }
+}
+
+TEST_F(SettingsDriver, SettingsNoSoundWaitFollowsFromFailTheConfigurationAndAreToldOnce) {
+    struct Case {
+        const char* name;
+        std::uint32_t rate;   // applied when 64000 is asked for
+        std::uint16_t delay;  // the delay before the first byte applied, 3 asked for
+        bool usable;
+    };
+    const Case cases[] = {
+        {"as asked", 64000, 3, true},
+        {"4 per cent slower", 61440, 3, true},
+        {"1 bit/s", 1, 3, false},
+        {"below the bridge's range", 1499, 3, false},
+        {"above the bridge's range", 12000001, 3, false},
+        {"10 per cent slower", 57600, 3, false},
+        {"the longest delay", 64000, 65535, false},
+        {"a shorter delay", 64000, 1, false},
+    };
+    for (const Case& c : cases) {
+        // What the bridge answers is what it holds.
+        model.applyRate = [&](std::uint32_t) { return c.rate; };
+        model.adjust = [&](p::SpiSettings& applied) { applied.csToDataDelay = c.delay; };
+        mcp2210::Mcp2210Library fresh{bus};
+        int told = 0;
+        fresh.SetReasonObserver([&](const std::string&) { ++told; });
+        handle = fresh.OpenByIndex(Vid, Pid, 0, nullptr, nullptr);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::uint32_t rate = 64000, idle = 0x1FF, active = 0x1FC, d1 = 300, d2 = 0, d3 = 0;
+            std::uint32_t bpt = 2;
+            std::uint8_t mode = 3;
+            const std::int32_t set = fresh.WriteSpiSettings(handle, 1, &rate, &idle, &active, &d1,
+                                                            &d2, &d3, &bpt, &mode);
+            std::uint32_t count = 2;
+            std::vector<std::uint8_t> tx{0x1b, 0x27}, rx(2);
+            const std::int32_t sent =
+                fresh.Transfer(handle, tx.data(), rx.data(), &rate, &count, 1);
+            EXPECT_EQ(set == 0, c.usable) << c.name;
+            EXPECT_EQ(sent == 0, c.usable) << c.name;
+        }
+        EXPECT_EQ(told, c.usable ? 0 : 1) << c.name;
+    }
+}
+
+TEST_F(SettingsDriver, KeyLinesThatAreNotInputsAfterSettingThemAreToldOnce) {
+    std::vector<std::string> told;
+    library.SetReasonObserver([&](const std::string& reason) { told.push_back(reason); });
+    Open();
+    model.stuckOutputs = 0x0004;  // GP2 stays an output
+    EXPECT_EQ(library.WritePinDirections(handle, 0xFFFF), 0) << "the display still works";
+    EXPECT_EQ(library.WritePinDirections(handle, 0xFFFF), 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("GP2 and GP4"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("0x1fb"), std::string::npos) << told[0];
+
+    // Right again, then wrong again: told anew.
+    model.stuckOutputs = 0;
+    EXPECT_EQ(library.WritePinDirections(handle, 0xFFFF), 0);
+    model.stuckOutputs = 0x0010;
+    EXPECT_EQ(library.WritePinDirections(handle, 0xFFFF), 0);
+    EXPECT_EQ(told.size(), 2u);
 }
 
 TEST_F(SettingsDriver, StatusIsAnsweredWithoutAnExchangeUntilTheBridgeIsGone) {

@@ -85,7 +85,8 @@ TEST_P(WireWaitTest, TheLoopWaitsOutTheWireOnceThenCollects) {
     mcp2210::ReportChannel channel(std::make_unique<TimedDevice>(bridge));
     const std::vector<std::uint8_t> tx = {0x1b, 0x01, 0x1b, 0x12, 0x1b, 0x23};
     std::vector<std::uint8_t> rx(tx.size());
-    ASSERT_EQ(mcp2210::RunTransfer(channel, tx.data(), rx.data(), tx.size(), c.computedWireUs),
+    ASSERT_EQ(mcp2210::RunTransfer(channel, tx.data(), rx.data(), tx.size(), c.computedWireUs,
+                                   c.computedWireUs + mcp2210::TransferMarginUs),
               mcp2210::Ok);
     EXPECT_EQ(rx, tx);
     EXPECT_EQ(bridge.waits, c.waits);

@@ -1,0 +1,189 @@
+// Every call of the driver ends within its time bound, measured on the device's own clock,
+// whatever a slow, busy or silent bridge answers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mcp2210/Errors.h"
+#include "mcp2210/Mcp2210Library.h"
+#include "mcp2210/ReportChannel.h"
+#include "mcp2210/TransferLoop.h"
+
+namespace {
+
+namespace p = mcp2210::protocol;
+
+// How the bridge behaves once it has been opened and configured.
+enum class Behaviour {
+    Right,         // answers like the part, 1 ms a report
+    SlowBusy,      // answers busy to every transfer packet, 249 ms after the request
+    Silent,        // never answers
+    NeverFinishes  // takes every packet and never reports the engine finished
+};
+
+// A bridge on a clock of its own: a report costs a 1 ms frame, an answer comes after
+// `answerUs`, a read with nothing to come costs its whole timeout.
+struct TimedBridge {
+    Behaviour behaviour = Behaviour::Right;
+    std::int64_t nowUs = 0;
+    int exchanges = 0;
+};
+
+class TimedDevice final : public hid::HidDevice {
+  public:
+    explicit TimedDevice(TimedBridge& bridge) : b_(bridge) {}
+
+    int WriteReport(const std::uint8_t* report) override {
+        b_.nowUs += 1000;
+        ++b_.exchanges;
+        response_.fill(0);
+        response_[0] = report[0];
+        answerUs_ = 0;
+        pending_ = true;
+        const bool transfer = report[0] == p::TransferSpiData;
+        switch (b_.behaviour) {
+            case Behaviour::Right:
+                Answer(report);
+                break;
+            case Behaviour::SlowBusy:
+                Answer(report);
+                if (transfer) {
+                    response_[1] = p::Busy;
+                    answerUs_ = 249000;
+                }
+                break;
+            case Behaviour::Silent:
+                pending_ = false;
+                break;
+            case Behaviour::NeverFinishes:
+                Answer(report);
+                if (transfer) {
+                    response_[2] = 0;
+                    response_[3] = p::EngineStarted;
+                }
+                break;
+        }
+        return hid::ReportSize;
+    }
+    int ReadReport(std::uint8_t* report, int timeoutMs) override {
+        if (!pending_ || answerUs_ > timeoutMs * 1000LL) {
+            b_.nowUs += timeoutMs * 1000LL;
+            pending_ = false;
+            return 0;
+        }
+        b_.nowUs += answerUs_;
+        pending_ = false;
+        std::copy(response_.begin(), response_.end(), report);
+        return hid::ReportSize;
+    }
+    bool StillAttached() override { return true; }
+    std::int64_t NowUs() override { return b_.nowUs; }
+    void WaitUs(std::int64_t us) override { b_.nowUs += us; }
+
+  private:
+    // The part's answer: settings echoed as asked, a two-byte transfer done at once.
+    void Answer(const std::uint8_t* report) {
+        if (report[0] == p::SetSpiSettings) {
+            std::copy(report + 4, report + 21, response_.begin() + 4);
+        } else if (report[0] == p::TransferSpiData && report[1] == 0) {
+            response_[2] = 2;
+            response_[3] = p::EngineFinished;
+        } else if (report[0] == p::TransferSpiData) {
+            response_[3] = p::EngineStarted;
+        }
+    }
+
+    TimedBridge& b_;
+    p::Report response_{};
+    std::int64_t answerUs_ = 0;
+    bool pending_ = false;
+};
+
+class TimedBus final : public hid::HidBus {
+  public:
+    explicit TimedBus(TimedBridge& bridge) : b_(bridge) {}
+    int Count(std::uint16_t, std::uint16_t) override { return 1; }
+    std::unique_ptr<hid::HidDevice> Open(std::uint16_t, std::uint16_t, int, std::string*) override {
+        return std::make_unique<TimedDevice>(b_);
+    }
+
+  private:
+    TimedBridge& b_;
+};
+
+struct BoundCase {
+    const char* name;
+    Behaviour behaviour;
+    std::int64_t boundUs;  // the longest the transfer call may take
+};
+
+class TimeBoundTest : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(TimeBoundTest, ATransferFailsWithinItsBound) {
+    const BoundCase& c = GetParam();
+    TimedBridge bridge;
+    TimedBus bus(bridge);
+    mcp2210::Mcp2210Library library(bus);
+    const BridgeLibrary::Handle handle = library.OpenByIndex(0x04D8, 0x00DE, 0, nullptr, nullptr);
+    std::uint32_t rate = 64000, idle = 0x1FF, active = 0x1FC, d1 = 300, d2 = 0, d3 = 0, bpt = 2;
+    std::uint8_t mode = 3;
+    ASSERT_EQ(
+        library.WriteSpiSettings(handle, 1, &rate, &idle, &active, &d1, &d2, &d3, &bpt, &mode), 0);
+    const std::uint8_t tx[2] = {0x1b, 0x27};
+    std::uint8_t rx[2] = {};
+    std::uint32_t count = 2;
+    ASSERT_EQ(library.Transfer(handle, tx, rx, &rate, &count, 1), 0) << "a right bridge first";
+
+    bridge.behaviour = c.behaviour;
+    const std::int64_t start = bridge.nowUs;
+    EXPECT_LT(library.Transfer(handle, tx, rx, &rate, &count, 1), 0);
+    EXPECT_LE(bridge.nowUs - start, c.boundUs);
+    // The next call has a bound of its own, and ends within it too.
+    const std::int64_t next = bridge.nowUs;
+    std::uint32_t pins = 0;
+    library.ReadPinValues(handle, &pins);
+    EXPECT_LE(bridge.nowUs - next, mcp2210::ReportChannel::CallBoundUs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bridge, TimeBoundTest,
+    ::testing::Values(
+        // Four busy answers fill the second; a bound by count would take 401 of them.
+        BoundCase{"BusyAfter249Ms", Behaviour::SlowBusy, mcp2210::ReportChannel::CallBoundUs},
+        BoundCase{"NeverAnswering", Behaviour::Silent,
+                  mcp2210::ReportChannel::ResponseTimeoutMs * 1000 + 1000},
+        // Polled for the wire time of two bytes and the margin, not 400 polls.
+        BoundCase{"EngineNeverFinishing", Behaviour::NeverFinishes,
+                  mcp2210::TransferMarginUs + 2000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CallBound, BusyAnswersAreCountedAndTheCallBoundDoesNotCarryOver) {
+    TimedBridge bridge;
+    bridge.behaviour = Behaviour::SlowBusy;
+    mcp2210::ReportChannel channel(std::make_unique<TimedDevice>(bridge));
+    p::Report response{};
+    const p::Report packet = p::EncodeTransferSpiData(nullptr, 0);
+    channel.StartCall();
+    EXPECT_EQ(channel.Command(packet, response), mcp2210::StillBusy);
+    EXPECT_EQ(channel.BusyAnswers(), 4u);
+    EXPECT_EQ(channel.Command(packet, response), mcp2210::CallTimedOut) << "the call is over";
+    channel.StartCall();
+    EXPECT_EQ(channel.Command(packet, response), mcp2210::StillBusy);
+    EXPECT_EQ(channel.BusyAnswers(), 8u);
+}
+
+TEST(WireWait, IsCappedByTheLongestWireTheProgramAsksFor) {
+    p::SpiSettings s;
+    s.csToDataDelay = 3;
+    s.bitRate = 64000;
+    EXPECT_EQ(mcp2210::WireWaitUs(s, 2), mcp2210::WireTimeUs(s, 2));
+    s.bitRate = 24000;
+    EXPECT_EQ(mcp2210::WireWaitUs(s, 64), mcp2210::WireTimeUs(s, 64));
+    s.bitRate = 1;  // a bridge that says so
+    EXPECT_EQ(mcp2210::WireWaitUs(s, 2), mcp2210::LongestWireBitsUs + 300);
+}
+
+}  // namespace
