@@ -88,4 +88,40 @@ int FaultPlan::Armed(Fault fault) const {
     return plans_[static_cast<std::size_t>(fault)].next;
 }
 
+void FaultPlan::SetBridgeFault(BridgeFault fault, bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bridgeFaults_[static_cast<std::size_t>(fault)] = on;
+}
+
+bool FaultPlan::Has(BridgeFault fault) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bridgeFaults_[static_cast<std::size_t>(fault)];
+}
+
+const char* FaultPlan::NameOf(BridgeFault fault) {
+    switch (fault) {
+        case BridgeFault::LyingBitRate:
+            return "lying-bit-rate";
+        case BridgeFault::LyingDelays:
+            return "lying-delays";
+        case BridgeFault::SlowBusy:
+            return "slow-busy";
+        case BridgeFault::StaleSettingsEcho:
+            return "stale-settings-echo";
+        case BridgeFault::KeyLinesOutputs:
+            return "key-lines-outputs";
+    }
+    return "";
+}
+
+std::optional<BridgeFault> FaultPlan::BridgeFaultNamed(std::string_view name) {
+    for (int kind = 0; kind < BridgeFaultKinds; ++kind) {
+        const auto fault = static_cast<BridgeFault>(kind);
+        if (name == NameOf(fault)) {
+            return fault;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace virtualboard

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace virtualboard {
 
@@ -15,6 +17,17 @@ enum class Fault {
     PinRead,     // command 0x31
 };
 inline constexpr int FaultKinds = 3;
+
+// Ways the bridge itself can differ from the part the driver expects: each stays on until it
+// is switched off, and shows on USB as a bridge with other firmware would show it.
+enum class BridgeFault {
+    LyingBitRate,       // 0x40 and 0x41 report an applied bit rate of 1 bit/s
+    LyingDelays,        // 0x40 and 0x41 report each of the three delays as 65535 steps
+    SlowBusy,           // every 0x42 is answered busy, 249 ms after it was sent
+    StaleSettingsEcho,  // 0x40 answers with the settings as they stood before it
+    KeyLinesOutputs,    // 0x32 leaves the key lines GP2 and GP4 outputs
+};
+inline constexpr int BridgeFaultKinds = 5;
 
 // Which requests the virtual USB link loses. A lost request never reaches the bridge and is
 // never answered, so the host's read of its response times out. Each fault can be armed for
@@ -32,6 +45,12 @@ class FaultPlan {
 
     void SetOpenRefused(bool refused);
     bool OpenRefused() const;
+
+    void SetBridgeFault(BridgeFault fault, bool on);
+    bool Has(BridgeFault fault) const;
+    // The name of a bridge fault on the command line ("lying-bit-rate", ...), and back.
+    static const char* NameOf(BridgeFault fault);
+    static std::optional<BridgeFault> BridgeFaultNamed(std::string_view name);
 
     // Decides for one request with this command code; true: lose it.
     bool TakeFailure(std::uint8_t commandCode);
@@ -55,6 +74,7 @@ class FaultPlan {
     mutable std::mutex mutex_;
     std::array<Plan, FaultKinds> plans_{};
     bool openRefused_ = false;
+    std::array<bool, BridgeFaultKinds> bridgeFaults_{};
 };
 
 }  // namespace virtualboard

@@ -42,6 +42,7 @@ class VirtualBoard {
         faults_.FailWithProbability(fault, p, seed);
     }
     void SetOpenRefused(bool refused) { faults_.SetOpenRefused(refused); }
+    void SetBridgeFault(BridgeFault fault, bool on) { faults_.SetBridgeFault(fault, on); }
 
     // The chips, port 1 or 2.
     void SetChipModel(int port, int model);

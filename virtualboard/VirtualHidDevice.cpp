@@ -22,8 +22,8 @@ int VirtualHidDevice::WriteReport(const std::uint8_t* report) {
             firstResponse_ = (firstResponse_ + 1) % QueuedAnswers;  // the oldest is lost
             --responseCount_;
         }
-        Report& response = responses_[(firstResponse_ + responseCount_) % QueuedAnswers];
-        if (!bridge_.Answer(request, response, generation_)) {
+        Pending& pending = responses_[(firstResponse_ + responseCount_) % QueuedAnswers];
+        if (!Answer(request, pending)) {
             return -1;  // unplugged in between
         }
         ++responseCount_;
@@ -32,17 +32,62 @@ int VirtualHidDevice::WriteReport(const std::uint8_t* report) {
     return ReportBytes;
 }
 
+bool VirtualHidDevice::Answer(Report& request, Pending& pending) {
+    enum : std::uint8_t { SetDirections = 0x32, SetSpi = 0x40, GetSpi = 0x41, Transfer = 0x42 };
+    constexpr std::uint8_t KeyLines = 0x14;  // GP2 and GP4
+    const std::uint8_t code = request[0];
+    pending.dueInUs = 0;
+    if (code == Transfer && faults_.Has(BridgeFault::SlowBusy)) {
+        pending.response.fill(0);
+        pending.response[0] = code;
+        pending.response[1] = 0xF8;
+        pending.dueInUs = SlowBusyUs;
+        return bridge_.Alive(generation_);
+    }
+    if (code == SetDirections && faults_.Has(BridgeFault::KeyLinesOutputs)) {
+        request[4] = static_cast<std::uint8_t>(request[4] & ~KeyLines);
+    }
+    SpiSettings before;
+    if (code == SetSpi) {
+        before = bridge_.CurrentSpiSettings();
+    }
+    Report& response = pending.response;
+    if (!bridge_.Answer(request, response, generation_)) {
+        return false;
+    }
+    if ((code != SetSpi && code != GetSpi) || response[1] != 0x00) {
+        return true;
+    }
+    if (code == SetSpi && faults_.Has(BridgeFault::StaleSettingsEcho)) {
+        before.To(response);
+    }
+    if (faults_.Has(BridgeFault::LyingBitRate)) {
+        Put32(response, 4, 1);
+    }
+    if (faults_.Has(BridgeFault::LyingDelays)) {
+        for (int at : {12, 14, 16}) {
+            Put16(response, at, 0xFFFF);
+        }
+    }
+    return true;
+}
+
 int VirtualHidDevice::ReadReport(std::uint8_t* report, int timeoutMs) {
     if (!bridge_.Alive(generation_)) {
         return -1;
     }
-    if (responseCount_ == 0) {
+    const std::int64_t timeoutUs = static_cast<std::int64_t>(std::max(timeoutMs, 0)) * 1000;
+    if (responseCount_ == 0 || responses_[firstResponse_].dueInUs > timeoutUs) {
         // Nothing else can answer: the bridge speaks only when spoken to.
-        bridge_.PassTime(static_cast<std::int64_t>(std::max(timeoutMs, 0)) * 1000);
+        bridge_.PassTime(timeoutUs);
+        if (responseCount_ > 0) {
+            responses_[firstResponse_].dueInUs -= timeoutUs;  // still on its way
+        }
         return bridge_.Alive(generation_) ? 0 : -1;
     }
-    const Report& response = responses_[firstResponse_];
-    std::copy(response.begin(), response.end(), report);
+    Pending& next = responses_[firstResponse_];
+    bridge_.PassTime(next.dueInUs);
+    std::copy(next.response.begin(), next.response.end(), report);
     firstResponse_ = (firstResponse_ + 1) % QueuedAnswers;
     --responseCount_;
     return ReportBytes;
@@ -63,6 +108,10 @@ std::int64_t VirtualHidDevice::NowUs() {
 
 void VirtualHidDevice::WaitUs(std::int64_t us) {
     bridge_.HostWait(us);
+}
+
+hid::DeviceStrings VirtualHidDevice::Strings() {
+    return {"VT441x Tester", "MCP2210 USB-SPI bridge (virtual board)", "VB0000000001"};
 }
 
 }  // namespace virtualboard

@@ -16,10 +16,14 @@ class FaultPlan;
 // reading takes its response. It dies when the board is unplugged (reads and writes return
 // -1, StillAttached is false) and stays dead after the board is plugged in again.
 //
-// Timing: every write costs one 1 ms USB frame, and a read with nothing to take costs its
-// timeout, both as bridge time (SimulatedBridge::PassTime: slept in real time, accounted on
-// a virtual clock). Like a hidapi handle it is used by one thread at a time; the bridge and
-// the fault plan outlive it.
+// The bridge faults of the fault plan (FaultPlan::BridgeFault) are played here, on the
+// reports between the host and the simulated bridge, as a bridge with other firmware would
+// answer.
+//
+// Timing: every write costs one 1 ms USB frame, a read with nothing to take costs its
+// timeout, and an answer that comes late (a slow busy one) costs its delay, all as bridge time
+// (SimulatedBridge::PassTime: slept in real time, accounted on a virtual clock). Like a hidapi
+// handle it is used by one thread at a time; the bridge and the fault plan outlive it.
 //
 // Answers wait in a ring of QueuedAnswers reports, as a host's HID driver keeps a bounded
 // number of input reports: a host that writes more without reading loses the oldest. No
@@ -37,12 +41,24 @@ class VirtualHidDevice final : public hid::HidDevice {
     // The bridge's own time; a wait passes it as the host waiting (SimulatedBridge::HostWait).
     std::int64_t NowUs() override;
     void WaitUs(std::int64_t us) override;
+    // The virtual board's own strings, so a board check shows which board it looked at.
+    hid::DeviceStrings Strings() override;
+
+    // How late a slow bridge's busy answer comes after its request.
+    static constexpr std::int64_t SlowBusyUs = 249000;
 
   private:
+    struct Pending {
+        Report response;
+        std::int64_t dueInUs;  // time left before it arrives
+    };
+    // The bridge's answer with the bridge faults played; false when the bridge is gone.
+    bool Answer(Report& request, Pending& pending);
+
     SimulatedBridge& bridge_;
     FaultPlan& faults_;
     const std::uint64_t generation_;
-    std::array<Report, QueuedAnswers> responses_{};
+    std::array<Pending, QueuedAnswers> responses_{};
     std::size_t firstResponse_ = 0;
     std::size_t responseCount_ = 0;
 };

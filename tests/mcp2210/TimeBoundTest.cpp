@@ -145,19 +145,18 @@ TEST_P(TimeBoundTest, ATransferFailsWithinItsBound) {
     const std::int64_t next = bridge.nowUs;
     std::uint32_t pins = 0;
     library.ReadPinValues(handle, &pins);
-    EXPECT_LE(bridge.nowUs - next, mcp2210::ReportChannel::CallBoundUs);
+    EXPECT_LE(bridge.nowUs - next, 1000000);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bridge, TimeBoundTest,
     ::testing::Values(
         // Four busy answers fill the second; a bound by count would take 401 of them.
-        BoundCase{"BusyAfter249Ms", Behaviour::SlowBusy, mcp2210::ReportChannel::CallBoundUs},
-        BoundCase{"NeverAnswering", Behaviour::Silent,
-                  mcp2210::ReportChannel::ResponseTimeoutMs * 1000 + 1000},
-        // Polled for the wire time of two bytes and the margin, not 400 polls.
-        BoundCase{"EngineNeverFinishing", Behaviour::NeverFinishes,
-                  mcp2210::TransferMarginUs + 2000}),
+        BoundCase{"BusyAfter249Ms", Behaviour::SlowBusy, 1000000},
+        // One response timeout.
+        BoundCase{"NeverAnswering", Behaviour::Silent, 251000},
+        // Polled for the wire time of two bytes and a margin of 300 ms, not 400 polls.
+        BoundCase{"EngineNeverFinishing", Behaviour::NeverFinishes, 302000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CallBound, BusyAnswersAreCountedAndTheCallBoundDoesNotCarryOver) {
