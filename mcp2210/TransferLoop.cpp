@@ -59,7 +59,8 @@ std::int32_t RunTransfer(ReportChannel& channel, const std::uint8_t* tx, std::ui
             // Everything is on its way; asking before the wire is done costs a round trip
             // for a busy answer. A real board must show that its engine keeps this time.
             waitedForWire = true;
-            channel.WaitUs(wireDoneUs - channel.NowUs());
+            // Never past the call's bound: a wire that long cannot end within it anyway.
+            channel.WaitUs(std::min(wireDoneUs - channel.NowUs(), channel.RemainingUs()));
         }
         if (chunk == 0) {
             idlePolls = reply.received > 0 ? 0 : idlePolls + 1;

@@ -1,10 +1,12 @@
 // The MCP2210 driver against a device that answers anything: every response report, its
-// length, a refused write or a missing answer comes from the fuzzer's bytes, and so does the
-// sequence of the ten calls the channel makes. Whatever the device says, no call may crash
-// or read past a report, every result is 0 or negative, and a call may succeed only when
-// every answer it took echoed its request with a success (or busy) status; a transfer's
-// answers must then have handed back exactly the bytes sent, and a pin read's word must be
-// the one the answer carried.
+// length, a refused write, a missing answer and how late an answer comes come from the
+// fuzzer's bytes, and so does the sequence of the ten calls the channel makes. The device
+// has a clock of its own: a report costs a 1 ms frame, a read waits for its answer or its
+// whole timeout, a wait of the driver passes. Whatever the device says, no call may crash or
+// read past a report, every result is 0 or negative, no call may take longer than its time
+// bound (about a second), and a call may succeed only when every answer it took echoed its
+// request with a success (or busy) status; a transfer's answers must then have handed back
+// exactly the bytes sent, and a pin read's word must be the one the answer carried.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,10 @@ namespace {
 constexpr std::uint8_t TransferData = 0x42;
 constexpr std::uint8_t Busy = 0xF8;
 constexpr std::uint8_t Finished = 0x10;
+constexpr std::int64_t FrameUs = 1000;
+// The longest a call may take: about a second, plus the frame of its last request and the
+// rounding of its last read's timeout to whole milliseconds.
+constexpr std::int64_t CallLimitUs = 1000000 + 2 * FrameUs;
 
 // The fuzzer's bytes, read front to back; zeros once they run out.
 class Input {
@@ -56,16 +62,27 @@ struct Answer {
 
 class FuzzDevice final : public hid::HidDevice {
   public:
-    FuzzDevice(Input& input, std::vector<Answer>& answers) : input_(input), answers_(answers) {}
+    FuzzDevice(Input& input, std::vector<Answer>& answers, std::int64_t& nowUs)
+        : input_(input), answers_(answers), nowUs_(nowUs) {}
 
     int WriteReport(const std::uint8_t* report) override {
         request_ = report[0];
+        nowUs_ += FrameUs;
         return input_.Byte() == 0xEE ? -1 : hid::ReportSize;
     }
 
     int ReadReport(std::uint8_t* report, int timeoutMs) override {
         Answer answer;
         answer.request = request_;
+        // How late the answer comes: at once, within the timeout, or after it.
+        const std::int64_t timeoutUs = static_cast<std::int64_t>(timeoutMs) * 1000;
+        const std::int64_t lateUs = timeoutMs > 0 ? (input_.Byte() % 8) * 50000 : 0;
+        if (lateUs > timeoutUs) {
+            nowUs_ += timeoutUs;
+            answers_.push_back(answer);  // nothing arrived in time
+            return 0;
+        }
+        nowUs_ += lateUs;
         if (input_.Empty()) {
             answer.length = -1;  // the device is gone
         } else {
@@ -86,6 +103,11 @@ class FuzzDevice final : public hid::HidDevice {
                     input_.Fill(answer.bytes, hid::ReportSize);
                     answer.bytes[0] = request_;
                     break;
+                case 4:  // busy, from two bytes: a bridge busy for ever is easy to reach
+                    answer.length = hid::ReportSize;
+                    answer.bytes[0] = request_;
+                    answer.bytes[1] = Busy;
+                    break;
                 default:
                     answer.length = hid::ReportSize;
                     input_.Fill(answer.bytes, hid::ReportSize);
@@ -95,6 +117,9 @@ class FuzzDevice final : public hid::HidDevice {
         if (answer.length > 0) {
             std::memcpy(report, answer.bytes, static_cast<std::size_t>(answer.length));
         }
+        if (answer.length == 0) {
+            nowUs_ += timeoutUs - lateUs;  // nothing came: the whole timeout
+        }
         if (timeoutMs > 0) {
             answers_.push_back(answer);  // stale reports read away (no wait) are not answers
         }
@@ -102,24 +127,29 @@ class FuzzDevice final : public hid::HidDevice {
     }
 
     bool StillAttached() override { return true; }
+    std::int64_t NowUs() override { return nowUs_; }
+    void WaitUs(std::int64_t us) override { nowUs_ += us > 0 ? us : 0; }
 
   private:
     Input& input_;
     std::vector<Answer>& answers_;
+    std::int64_t& nowUs_;
     std::uint8_t request_ = 0;
 };
 
 class FuzzBus final : public hid::HidBus {
   public:
-    FuzzBus(Input& input, std::vector<Answer>& answers) : input_(input), answers_(answers) {}
+    FuzzBus(Input& input, std::vector<Answer>& answers, std::int64_t& nowUs)
+        : input_(input), answers_(answers), nowUs_(nowUs) {}
     int Count(std::uint16_t, std::uint16_t) override { return 1; }
     std::unique_ptr<hid::HidDevice> Open(std::uint16_t, std::uint16_t, int, std::string*) override {
-        return std::make_unique<FuzzDevice>(input_, answers_);
+        return std::make_unique<FuzzDevice>(input_, answers_, nowUs_);
     }
 
   private:
     Input& input_;
     std::vector<Answer>& answers_;
+    std::int64_t& nowUs_;
 };
 
 [[noreturn]] void Wrong(const char* what, int call) {
@@ -217,12 +247,20 @@ std::int32_t Call(mcp2210::Mcp2210Library& library, BridgeLibrary::Handle& handl
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input input(data, size);
     std::vector<Answer> answers;
-    FuzzBus bus(input, answers);
+    std::int64_t nowUs = 0;
+    FuzzBus bus(input, answers, nowUs);
     mcp2210::Mcp2210Library library(bus);
     BridgeLibrary::Handle handle = library.OpenByIndex(0x04D8, 0x00DE, 0, nullptr, nullptr);
+    if (nowUs > CallLimitUs) {
+        Wrong("the open took longer than a call may", -1);
+    }
     for (int call = 0; call < 64 && !input.Empty(); ++call) {
         answers.clear();
+        const std::int64_t startUs = nowUs;
         const std::int32_t result = Call(library, handle, input, call, answers);
+        if (nowUs - startUs > CallLimitUs) {
+            Wrong("a call took longer than its time bound", call);
+        }
         if (result > 0) {
             Wrong("a positive result", call);
         }
