@@ -23,6 +23,11 @@ BridgeStack::BridgeStack(const CommandLine& options, SpiLog::TroubleObserver log
                          virtualboard::Pacing pacing) {
     if (options.virtualBoard) {
         board_ = std::make_unique<virtualboard::VirtualBoard>(pacing);
+        for (const std::string& name : options.virtualFaults) {
+            if (const auto fault = virtualboard::FaultPlan::BridgeFaultNamed(name)) {
+                board_->SetBridgeFault(*fault, true);
+            }
+        }
         driver_ = std::make_unique<mcp2210::Mcp2210Library>(board_->HidBus());
     } else {
         auto hidapi = std::make_unique<mcp2210::HidapiBus>();
@@ -51,6 +56,10 @@ BridgeStack::BridgeStack(const CommandLine& options, SpiLog::TroubleObserver log
 }
 
 BridgeStack::~BridgeStack() = default;
+
+hid::HidBus& BridgeStack::HidBus() {
+    return board_ ? board_->HidBus() : *hidBus_;
+}
 
 BridgeLibrary& BridgeStack::Library() {
     if (logging_) {

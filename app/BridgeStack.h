@@ -16,8 +16,9 @@ class QComboBox;
 class QWidget;
 
 // The bridge library the program talks through, as the options choose it: the MCP2210
-// driver over real USB devices, or over the virtual board; optionally wrapped in the SPI log
-// and the expected display, which the same decorator feeds.
+// driver over real USB devices, or over the virtual board (with the bridge faults the options
+// name); optionally wrapped in the SPI log and the expected display, which the same
+// decorator feeds.
 // Built before the main window and destroyed after it, so it outlives every thread that
 // uses it.
 class BridgeStack {
@@ -37,6 +38,8 @@ class BridgeStack {
     // Why no bridge can be reached at all (the USB HID library did not start); empty when
     // one can.
     const std::string& StartFailure() const { return startFailure_; }
+    // The USB bus the driver reaches its bridge through: real, or the virtual board's.
+    hid::HidBus& HidBus();
     // The library the channel uses.
     BridgeLibrary& Library();
     // The MCP2210 driver underneath (open-failure reasons).

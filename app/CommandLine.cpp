@@ -2,10 +2,42 @@
 
 #include <string_view>
 
+#include "virtualboard/FaultPlan.h"
+
 namespace {
 
 constexpr std::string_view SpiLogOption = "--spi-log";
 constexpr std::string_view LangOption = "--lang";
+constexpr std::string_view VirtualFaultOption = "--virtual-fault";
+
+// The value of an option given as "--option VALUE" or "--option=VALUE" at args[i]; moves i
+// past a separate value. False when args[i] is not this option; `value` stays empty when it
+// has none (a following option is a forgotten value, not the value).
+bool OptionValue(const std::vector<std::string>& args, std::size_t& i, std::string_view option,
+                 std::string& value) {
+    const std::string& arg = args[i];
+    if (arg == option) {
+        if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1].rfind("--", 0) != 0) {
+            value = args[++i];
+        }
+        return true;
+    }
+    if (arg.size() > option.size() && arg.compare(0, option.size(), option) == 0 &&
+        arg[option.size()] == '=') {
+        value = arg.substr(option.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+std::string FaultNames() {
+    std::string names;
+    for (int kind = 0; kind < virtualboard::BridgeFaultKinds; ++kind) {
+        names += std::string(names.empty() ? "" : ", ") +
+                 virtualboard::FaultPlan::NameOf(static_cast<virtualboard::BridgeFault>(kind));
+    }
+    return names;
+}
 
 CommandLine Exit(int code, std::string out, std::string err) {
     CommandLine line;
@@ -31,6 +63,11 @@ std::string CommandLine::Usage() {
            "Options:\n"
            "  --virtual-board   use the simulated interface board (two chips, drawn in a\n"
            "                    window of their own) instead of a board on USB\n"
+           "  --virtual-fault NAME\n"
+           "                    with --virtual-board: make its bridge differ from the real\n"
+           "                    part (may be given more than once); NAME is one of\n"
+           "                    lying-bit-rate, lying-delays, slow-busy,\n"
+           "                    stale-settings-echo, key-lines-outputs\n"
            "  --spi-log FILE    append every SPI transfer to FILE (- for the standard\n"
            "                    output), one line each: milliseconds since start, chip\n"
            "                    select, bytes sent and received\n"
@@ -40,8 +77,15 @@ std::string CommandLine::Usage() {
            "  --expected-display  open a window beside the main one showing what the chips\n"
            "                    should display after the commands sent to them, and the SPI\n"
            "                    traffic with each command in words\n"
+           "  --check-board     open the first bridge, check every fact the program relies\n"
+           "                    on (one line each: ok or DIFFERS, what is expected, what the\n"
+           "                    bridge reports), print a summary and exit; writes nothing\n"
+           "                    to the bridge's non-volatile memory\n"
            "  --version         print the version and exit\n"
-           "  --help            print this help and exit\n";
+           "  --help            print this help and exit\n"
+           "\n"
+           "Exit status of --check-board: 0 every fact holds, 1 at least one DIFFERS,\n"
+           "2 no bridge could be opened (the reason is printed).\n";
 }
 
 std::string CommandLine::Version() {
@@ -58,35 +102,35 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         if (arg == "--version") {
             return Exit(0, Version(), {});
         }
+        std::string fault;
         if (arg == "--virtual-board") {
             line.virtualBoard = true;
         } else if (arg == "--expected-display") {
             line.expectedDisplay = true;
-        } else if (arg == SpiLogOption) {
-            // A following option is a forgotten file name, not a file to write over.
-            if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) {
-                return Refuse("--spi-log needs a file name");
+        } else if (arg == "--check-board") {
+            line.checkBoard = true;
+        } else if (OptionValue(args, i, VirtualFaultOption, fault)) {
+            if (!virtualboard::FaultPlan::BridgeFaultNamed(fault)) {
+                return Refuse("--virtual-fault needs one of " + FaultNames());
             }
-            line.spiLogFile = args[++i];
-        } else if (arg.rfind(std::string(SpiLogOption) + "=", 0) == 0) {
-            line.spiLogFile = arg.substr(SpiLogOption.size() + 1);
+            line.virtualFaults.push_back(fault);
+        } else if (OptionValue(args, i, SpiLogOption, line.spiLogFile)) {
             if (line.spiLogFile.empty()) {
                 return Refuse("--spi-log needs a file name");
             }
-        } else if (arg == LangOption || arg.rfind(std::string(LangOption) + "=", 0) == 0) {
-            std::string value;
-            if (arg.size() > LangOption.size()) {
-                value = arg.substr(LangOption.size() + 1);
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            }
-            if (value != "zh" && value != "en") {
+        } else if (OptionValue(args, i, LangOption, line.language)) {
+            if (line.language != "zh" && line.language != "en") {
                 return Refuse("--lang needs zh or en");
             }
-            line.language = value;
         } else {
             return Refuse("unknown option '" + arg + "'");
         }
+    }
+    if (!line.virtualFaults.empty() && !line.virtualBoard) {
+        return Refuse("--virtual-fault works with --virtual-board only");
+    }
+    if (!line.virtualFaults.empty() && !line.virtualBoard) {
+        return Refuse("--virtual-fault works with --virtual-board only");
     }
     return line;
 }

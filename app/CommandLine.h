@@ -5,19 +5,23 @@
 
 // The program's options, read before anything else starts:
 //   --virtual-board   use the simulated interface board instead of a real one
+//   --virtual-fault NAME  give the simulated bridge a fault (or --virtual-fault=NAME)
 //   --spi-log FILE    also append every SPI transfer to FILE (or --spi-log=FILE; "-" is the
 //                     standard output)
 //   --lang zh|en      the window's language, whatever the locale (or --lang=zh|en)
 //   --expected-display  open the window of what the chips should show
+//   --check-board     check the bridge against what the driver relies on, print, exit
 //   --version, --help
 // Without options the program uses a real board over USB.
 struct CommandLine {
     static constexpr int UsageError = 2;
 
     bool virtualBoard = false;
-    std::string spiLogFile;  // empty: no log file
-    std::string language;    // "zh", "en", or empty: the locale's
+    std::vector<std::string> virtualFaults;  // names the virtual board knows
+    std::string spiLogFile;                  // empty: no log file
+    std::string language;                    // "zh", "en", or empty: the locale's
     bool expectedDisplay = false;
+    bool checkBoard = false;
 
     // Set when the program is to end at once with `exitCode` (help, version, bad usage).
     bool exitNow = false;

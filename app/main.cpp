@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ApplicationSetup.h"
+#include "app/BoardCheckCommand.h"
 #include "app/BridgeStack.h"
 #include "app/CommandLine.h"
 #include "app/Language.h"
@@ -66,6 +67,9 @@ int main(int argc, char** argv) {
         std::cout << options.out;
         std::cerr << options.err;
         return options.exitCode;
+    }
+    if (options.checkBoard) {
+        return RunBoardCheck(options, std::cout);
     }
     QApplication app(argc, argv);
     const ScopedTranslation translation(ChooseLanguage(options.language, ProcessEnvironment));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "virtualboard/FaultPlan.h"
 
 namespace {
 
@@ -37,6 +38,12 @@ const OptionRow kRows[] = {
     {{"--spi-log="}, true, 2, false, "", "", true},
     {{"--spi-log", ""}, true, 2, false, "", "", true},
     {{"--spi-log", "--virtual-board"}, true, 2, false, "", "", true},
+    {{"--check-board"}, false, 0, false, "", "", false},
+    {{"--virtual-board", "--virtual-fault", "slow-busy"}, false, 0, true, "", "", false},
+    {{"--virtual-board", "--virtual-fault=lying-bit-rate"}, false, 0, true, "", "", false},
+    {{"--virtual-fault", "slow-busy"}, true, 2, false, "", "", true},  // no virtual board
+    {{"--virtual-board", "--virtual-fault", "bogus"}, true, 2, false, "", "", true},
+    {{"--virtual-board", "--virtual-fault"}, true, 2, false, "", "", true},
 };
 
 TEST(CommandLine, OptionTable) {
@@ -65,9 +72,25 @@ TEST(CommandLine, OptionTable) {
 
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string usage = CommandLine::Usage();
-    for (const char* option :
-         {"--virtual-board", "--spi-log FILE", "--expected-display", "--version", "--help"}) {
+    for (const char* option : {"--virtual-board", "--virtual-fault NAME", "--spi-log FILE",
+                               "--expected-display", "--check-board", "--version", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(CommandLine, CheckBoardAndVirtualFaultsAreTakenWithTheirValues) {
+    const CommandLine line =
+        CommandLine::Parse({"--virtual-board", "--virtual-fault", "slow-busy",
+                            "--virtual-fault=key-lines-outputs", "--check-board"});
+    ASSERT_FALSE(line.exitNow) << line.err;
+    EXPECT_TRUE(line.checkBoard);
+    EXPECT_EQ(line.virtualFaults, (std::vector<std::string>{"slow-busy", "key-lines-outputs"}));
+    for (int kind = 0; kind < virtualboard::BridgeFaultKinds; ++kind) {
+        const std::string name =
+            virtualboard::FaultPlan::NameOf(static_cast<virtualboard::BridgeFault>(kind));
+        EXPECT_NE(CommandLine::Usage().find(name), std::string::npos) << name;
+        EXPECT_FALSE(CommandLine::Parse({"--virtual-board", "--virtual-fault", name}).exitNow)
+            << name;
     }
 }
 

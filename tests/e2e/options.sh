@@ -39,13 +39,22 @@ expect() {
 
 usage='^Usage: vt441x-tester \[OPTION\]'
 expect "--help prints the usage" 0 "$usage" "" --help
-for option in "--virtual-board" "--spi-log FILE" "--expected-display" "--version" "--help"; do
+for option in "--virtual-board" "--spi-log FILE" "--expected-display" "--check-board" "--version" \
+  "--help"; do
   expect "--help names $option" 0 "^  $option " "" --help
 done
+expect "--help names --virtual-fault" 0 "^  --virtual-fault NAME\$" "" --help
+expect "--help gives the board check's exit codes" 0 "^2 no bridge could be opened" "" --help
 expect "--version prints the version" 0 "^vt441x-tester $version\$" "" --version
 expect "an unknown option is refused" 2 "" "$usage" --no-such-option
 expect "the refusal names the option" 2 "" "unknown option '--no-such-option'" --no-such-option
 expect "--spi-log without a file is refused" 2 "" "--spi-log needs a file name" --spi-log
 expect "a Qt option is not taken either" 2 "" "$usage" -platform offscreen
+expect "the board check holds on the virtual board" 0 "^board check: all [0-9]+ facts hold\$" "" \
+  --virtual-board --check-board
+expect "the board check finds a lying bridge" 1 "^DIFFERS  bit rate applied" "" \
+  --virtual-board --virtual-fault lying-bit-rate --check-board
+expect "a virtual fault needs the virtual board" 2 "" "works with --virtual-board only" \
+  --virtual-fault slow-busy
 
 [ "$failures" -eq 0 ]

@@ -1,0 +1,352 @@
+#include "mcp2210/BoardCheck.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "mcp2210/Errors.h"
+#include "mcp2210/Mcp2210Library.h"
+#include "mcp2210/Protocol.h"
+#include "mcp2210/ReportChannel.h"
+#include "mcp2210/TransferLoop.h"
+
+namespace mcp2210 {
+namespace {
+
+namespace p = protocol;
+
+// The settings the program gives the bridge when it connects (see bus/Unit1).
+constexpr std::array<std::uint8_t, 9> PinRoles = {1, 1, 0, 2, 0, 0, 0, 0, 0};
+constexpr std::uint16_t AllPins = p::PinMask;
+constexpr std::uint32_t CheckRate = 64000;
+constexpr std::uint16_t CsToDataSteps = 3;  // 300 us
+constexpr std::uint8_t SpiMode = 3;
+constexpr std::uint16_t ChipSelects = 0x0003;  // GP0 (port 1), GP1 (port 2)
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+std::string Quoted(const std::string& text) {
+    return text.empty() ? std::string("nothing") : "\"" + text + "\"";
+}
+
+std::string Failed(std::int32_t error) {
+    return Format("no usable answer (error %d)", static_cast<int>(error));
+}
+
+p::SpiSettings ProgramSettings(std::uint16_t activeCs) {
+    p::SpiSettings s;
+    s.bitRate = CheckRate;
+    s.idleCs = AllPins;
+    s.activeCs = activeCs;
+    s.csToDataDelay = CsToDataSteps;
+    s.bytesPerTransaction = 2;
+    s.spiMode = SpiMode;
+    return s;
+}
+
+class Checker {
+  public:
+    Checker(std::unique_ptr<hid::HidDevice> device, BoardCheckReport& report)
+        : strings_(device->Strings()), channel_(std::move(device)), report_(report) {}
+
+    void Run(const std::array<std::uint8_t, 2>& probe) {
+        CheckStrings();
+        CheckStatus();
+        CheckChipSettings();
+        CheckDirections();
+        CheckSpiSettings();
+        CheckKeyParameters();
+        CheckTransfer(0, probe);
+        CheckTransfer(1, probe);
+        CheckPinValues();
+    }
+
+  private:
+    void Fact(std::string name, std::string expected, std::string reported, bool holds) {
+        report_.facts.push_back({std::move(name), std::move(expected), std::move(reported), holds});
+    }
+
+    // One command within a bound of its own, as a call of the driver has.
+    std::int32_t Ask(const p::Report& request, p::Report& response) {
+        channel_.StartCall();
+        return channel_.Command(request, response);
+    }
+
+    void CheckStrings() {
+        Fact("manufacturer string", "present", Quoted(strings_.manufacturer),
+             !strings_.manufacturer.empty());
+        Fact("product string", "present", Quoted(strings_.product), !strings_.product.empty());
+        Fact("serial number", "present", Quoted(strings_.serialNumber),
+             !strings_.serialNumber.empty());
+    }
+
+    void CheckStatus() {
+        p::Report response{};
+        // As the driver does at every open: a transfer left half-done blocks the engine.
+        const std::int32_t cancelled = Ask(p::EncodeCancelSpiTransfer(), response);
+        std::int32_t result = cancelled != Ok ? cancelled : Ask(p::EncodeGetChipStatus(), response);
+        const char* expected = "no bus-release request (0x01), bus owner none or this bridge";
+        if (result != Ok) {
+            Fact("chip status (0x11, 0x10)", expected, Failed(result), false);
+            return;
+        }
+        const p::ChipStatus status = p::DecodeChipStatus(response);
+        Fact("chip status (0x11, 0x10)", expected,
+             Format("bus-release 0x%02x, bus owner 0x%02x, password attempts %u, guessed %s",
+                    status.busReleaseStatus, status.busOwner, status.passwordAttempts,
+                    status.passwordGuessed ? "yes" : "no"),
+             status.busReleaseStatus == 0x01 && status.busOwner <= 0x01);
+    }
+
+    void CheckChipSettings() {
+        p::ChipSettings wanted;
+        wanted.pinRoles = PinRoles;
+        wanted.defaultOutput = AllPins;
+        wanted.defaultDirection = AllPins;
+        wanted.noBusRelease = true;
+        p::Report response{};
+        std::int32_t result = Ask(p::EncodeSetChipSettings(wanted), response);
+        if (result == Ok) {
+            result = Ask(p::EncodeGetChipSettings(), response);
+        }
+        const char* rolesExpected =
+            "GP0 GP1 chip select (1), GP2 GPIO (0), GP3 dedicated (2), GP4..GP8 GPIO: "
+            "1 1 0 2 0 0 0 0 0";
+        if (result != Ok) {
+            Fact("pin roles (0x21, 0x20)", rolesExpected, Failed(result), false);
+            return;
+        }
+        const p::ChipSettings held = p::DecodeChipSettings(response);
+        std::string roles;
+        for (std::uint8_t role : held.pinRoles) {
+            roles += (roles.empty() ? "" : " ") + std::to_string(role);
+        }
+        Fact("pin roles (0x21, 0x20)", rolesExpected, roles, held.pinRoles == PinRoles);
+        Fact("default outputs (0x20)", "0x1ff", Format("0x%03x", held.defaultOutput),
+             held.defaultOutput == AllPins);
+        Fact("default directions (0x20)", "0x1ff (1 = input: key lines GP2, GP4 inputs)",
+             Format("0x%03x", held.defaultDirection), held.defaultDirection == AllPins);
+    }
+
+    void CheckDirections() {
+        p::Report response{};
+        std::int32_t result = Ask(p::EncodeSetGpioDirections(AllPins), response);
+        if (result == Ok) {
+            result = Ask(p::EncodeGetGpioDirections(), response);
+        }
+        const char* expected = "GP2 and GP4 inputs (bits 2, 4 set) after 0x1ff was set";
+        if (result != Ok) {
+            Fact("GPIO directions (0x32, 0x33)", expected, Failed(result), false);
+            return;
+        }
+        const std::uint16_t held = p::DecodePinWord(response);
+        Fact("GPIO directions (0x32, 0x33)", expected, Format("0x%03x", held),
+             (held & Mcp2210Library::KeyLines) == Mcp2210Library::KeyLines);
+    }
+
+    void CheckSpiSettings() {
+        const p::SpiSettings wanted = ProgramSettings(static_cast<std::uint16_t>(AllPins & ~1u));
+        p::Report echoReport{};
+        p::Report response{};
+        // What the bridge held before, to tell an answer that repeats it.
+        std::int32_t result = Ask(p::EncodeGetSpiSettings(), response);
+        const p::SpiSettings before = p::DecodeSpiSettings(response);
+        if (result == Ok) {
+            result = Ask(p::EncodeSetSpiSettings(wanted), echoReport);
+        }
+        if (result == Ok) {
+            result = Ask(p::EncodeGetSpiSettings(), response);
+        }
+        if (result != Ok) {
+            Fact("SPI settings (0x40, 0x41)", "answered", Failed(result), false);
+            return;
+        }
+        const p::SpiSettings held = p::DecodeSpiSettings(response);
+        Fact("SPI settings size (0x41 byte 2)", "0x11", Format("0x%02x", response[2]),
+             response[2] == p::SpiSettingsSize);
+        Fact("bit rate applied (0x41)",
+             Format("%u to %u bit/s, within %u %% of %u", Mcp2210Library::MinBitRate,
+                    Mcp2210Library::MaxBitRate, Mcp2210Library::RateTolerancePercent, CheckRate),
+             Format("%u bit/s", held.bitRate), RateHolds(held.bitRate));
+        Fact("idle chip-select word (0x41)", "0x1ff", Format("0x%03x", held.idleCs),
+             held.idleCs == wanted.idleCs);
+        Fact("active chip-select word (0x41)", "0x1fe", Format("0x%03x", held.activeCs),
+             held.activeCs == wanted.activeCs);
+        Fact("delays (0x41)", "3, 0, 0 x 100 us (before, after, between bytes)",
+             Format("%u, %u, %u x 100 us", held.csToDataDelay, held.dataToCsDelay,
+                    held.betweenBytesDelay),
+             held.csToDataDelay == wanted.csToDataDelay &&
+                 held.dataToCsDelay == wanted.dataToCsDelay &&
+                 held.betweenBytesDelay == wanted.betweenBytesDelay);
+        Fact("bytes per transaction (0x41)", "2", Format("%u", held.bytesPerTransaction),
+             held.bytesPerTransaction == wanted.bytesPerTransaction);
+        Fact("SPI mode (0x41)", "3", Format("%u", held.spiMode), held.spiMode == wanted.spiMode);
+        CheckEcho(p::DecodeSpiSettings(echoReport), wanted, held, before);
+    }
+
+    static bool RateHolds(std::uint32_t rate) {
+        p::SpiSettings asked = ProgramSettings(0);
+        p::SpiSettings held = asked;
+        held.bitRate = rate;
+        return Mcp2210Library::Usable(held, asked);
+    }
+
+    // What the answer to 0x40 held, in words.
+    static const char* EchoKind(const p::SpiSettings& echo, const p::SpiSettings& wanted,
+                                const p::SpiSettings& held, const p::SpiSettings& before) {
+        if (echo == held) {
+            return echo == wanted ? "the applied values, equal to the request"
+                                  : "the applied values";
+        }
+        if (echo == wanted) {
+            return "the request, not the applied values";
+        }
+        if (echo == before) {
+            return "the settings from before the command";
+        }
+        return "neither the request nor the applied values";
+    }
+
+    void CheckEcho(const p::SpiSettings& echo, const p::SpiSettings& wanted,
+                   const p::SpiSettings& held, const p::SpiSettings& before) {
+        Fact("settings answer (0x40)", "the applied values (as 0x41 reads them)",
+             EchoKind(echo, wanted, held, before), echo == held);
+    }
+
+    void CheckKeyParameters() {
+        p::Report response{};
+        const std::int32_t result = Ask(p::EncodeReadUsbKeyParameters(), response);
+        if (result != Ok || response[2] != p::UsbKeyParametersSub) {
+            Fact("USB key parameters (0x61/0x30)", "answered",
+                 result != Ok ? Failed(result) : Format("sub-command 0x%02x", response[2]), false);
+            return;
+        }
+        const p::UsbKeyParameters keys = p::DecodeUsbKeyParameters(response);
+        Fact("vendor and product id (0x61/0x30)", "04d8:00de",
+             Format("%04x:%04x", keys.vendorId, keys.productId),
+             keys.vendorId == 0x04D8 && keys.productId == 0x00DE);
+        const std::uint8_t powered = keys.powerOption & 0xC0;
+        Fact(
+            "power option (0x61/0x30)",
+            "host-powered (bit 7) or self-powered (bit 6); bits 4..0 don't care",
+            Format("0x%02x: %s, remote wake-up %s, don't-care bits 4..0 = 0x%02x", keys.powerOption,
+                   powered == 0x80   ? "host-powered"
+                   : powered == 0x40 ? "self-powered"
+                                     : "neither or both",
+                   (keys.powerOption & 0x20) != 0 ? "yes" : "no", keys.powerOption & 0x1F),
+            powered == 0x80 || powered == 0x40);
+        Fact("current (0x61/0x30)", "1 to 250 units of 2 mA",
+             Format("%u units (%u mA)", keys.currentUnits, keys.currentUnits * 2u),
+             keys.currentUnits >= 1 && keys.currentUnits <= Mcp2210Library::MaxCurrentUnits);
+    }
+
+    void CheckTransfer(int line, const std::array<std::uint8_t, 2>& probe) {
+        const std::string name = Format("transfer on GP%d (port %d)", line, line + 1);
+        const p::SpiSettings wanted =
+            ProgramSettings(static_cast<std::uint16_t>(AllPins & ~(1u << line)));
+        const std::int64_t wireUs = WireTimeUs(wanted, probe.size());
+        const std::int64_t boundUs = wireUs + TransferMarginUs;
+        const std::string expected = Format("2 bytes back within %lld ms, no busy answer",
+                                            static_cast<long long>((boundUs + 999) / 1000));
+        p::Report response{};
+        std::int32_t result = Ask(p::EncodeSetSpiSettings(wanted), response);
+        const std::uint64_t busyBefore = channel_.BusyAnswers();
+        const std::int64_t start = channel_.NowUs();
+        std::array<std::uint8_t, 2> rx{};
+        if (result == Ok) {
+            channel_.StartCall();
+            result = RunTransfer(channel_, probe.data(), rx.data(), probe.size(),
+                                 WireWaitUs(wanted, probe.size()), boundUs);
+        }
+        const double tookMs = static_cast<double>(channel_.NowUs() - start) / 1000.0;
+        const std::uint64_t busy = channel_.BusyAnswers() - busyBefore;
+        const std::string reported =
+            (result == Ok ? Format("reply word 0x%04x", rx[0] | rx[1] << 8) : Failed(result)) +
+            Format(" in %.1f ms, %llu busy answers", tookMs, static_cast<unsigned long long>(busy));
+        Fact(name, expected, reported, result == Ok && busy == 0);
+        if (result != Ok) {
+            p::Report ignored{};
+            Ask(p::EncodeCancelSpiTransfer(), ignored);  // leave the engine clear
+        }
+    }
+
+    void CheckPinValues() {
+        p::Report response{};
+        const std::int32_t result = Ask(p::EncodeGetGpioValues(), response);
+        const char* expected = "GP0 and GP1 high (chip selects idle)";
+        if (result != Ok) {
+            Fact("pin values (0x31)", expected, Failed(result), false);
+            return;
+        }
+        const std::uint16_t pins = p::DecodePinWord(response);
+        auto level = [pins](int pin) { return (pins >> pin & 1) != 0 ? "high" : "low"; };
+        Fact("pin values (0x31)", expected,
+             Format("0x%03x: GP0 %s, GP1 %s, key lines GP2 %s, GP4 %s", pins, level(0), level(1),
+                    level(2), level(4)),
+             (pins & ChipSelects) == ChipSelects);
+    }
+
+    hid::DeviceStrings strings_;
+    ReportChannel channel_;
+    BoardCheckReport& report_;
+};
+
+}  // namespace
+
+int BoardCheckReport::ExitCode() const {
+    if (!noBridge.empty()) {
+        return NoBridge;
+    }
+    for (const BoardFact& fact : facts) {
+        if (!fact.holds) {
+            return SomeDiffer;
+        }
+    }
+    return AllHold;
+}
+
+std::string BoardCheckReport::Text() const {
+    if (!noBridge.empty()) {
+        return "board check: no bridge could be opened: " + noBridge + "\n";
+    }
+    std::string text;
+    std::string differing;
+    for (const BoardFact& fact : facts) {
+        text += (fact.holds ? "ok       " : "DIFFERS  ") + fact.name + ": expected " +
+                fact.expected + "; the bridge reports " + fact.reported + "\n";
+        if (!fact.holds) {
+            differing += (differing.empty() ? "" : ", ") + fact.name;
+        }
+    }
+    if (differing.empty()) {
+        return text + Format("board check: all %zu facts hold\n", facts.size());
+    }
+    return text + "board check: " + differing +
+           " DIFFERS; please report this whole output (see README, \"Using a real board on "
+           "Linux\")\n";
+}
+
+BoardCheckReport CheckBoard(hid::HidBus& bus, std::uint16_t vendorId, std::uint16_t productId,
+                            const std::array<std::uint8_t, 2>& probe) {
+    BoardCheckReport report;
+    std::string whyNot;
+    std::unique_ptr<hid::HidDevice> device = bus.Open(vendorId, productId, 0, &whyNot);
+    if (!device) {
+        report.noBridge =
+            whyNot.empty() ? Format("no bridge %04x:%04x", vendorId, productId) : whyNot;
+        return report;
+    }
+    Checker(std::move(device), report).Run(probe);
+    return report;
+}
+
+}  // namespace mcp2210

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hid/HidDevice.h"
+
+namespace mcp2210 {
+
+// One fact about the bridge that the driver relies on, as the board check found it.
+struct BoardFact {
+    std::string name;      // what was looked at, with the command that asked
+    std::string expected;  // what the driver relies on
+    std::string reported;  // what the bridge said
+    bool holds = false;
+};
+
+// What a board check found: every fact in the order asked, or why no bridge could be opened.
+struct BoardCheckReport {
+    static constexpr int AllHold = 0;
+    static constexpr int SomeDiffer = 1;
+    static constexpr int NoBridge = 2;
+
+    std::string noBridge;  // the reason; empty when a bridge was opened
+    std::vector<BoardFact> facts;
+
+    // AllHold, SomeDiffer or NoBridge.
+    int ExitCode() const;
+    // One line per fact ("ok" or "DIFFERS" first, then the name, the expectation and what the
+    // bridge reported), then a summary line; each line ends in '\n'.
+    std::string Text() const;
+};
+
+// Asks the first bridge with these ids on `bus` everything the driver relies on, one fact at
+// a time, in the order the driver uses them: its strings, its status, the chip settings,
+// the GPIO directions and the SPI settings set as the program sets them and read back, the
+// USB key parameters, a transfer of `probe` on each chip select (GP0, GP1), the pin values.
+// Sets the current settings only: nothing is written to the non-volatile memory. Each step
+// is bounded in time like a call of the driver, so a bridge that does not answer ends the
+// check within seconds.
+BoardCheckReport CheckBoard(hid::HidBus& bus, std::uint16_t vendorId, std::uint16_t productId,
+                            const std::array<std::uint8_t, 2>& probe);
+
+}  // namespace mcp2210
