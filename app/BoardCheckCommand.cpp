@@ -8,8 +8,11 @@
 #include "mcp2210/BoardCheck.h"
 
 int RunBoardCheck(const CommandLine& options, std::ostream& out) {
-    // The check writes no SPI log: whatever the log says is not the check's business.
-    BridgeStack bridges(options, [](const std::string&) {});
+    // The check speaks to the bridge itself: no SPI log, no window.
+    CommandLine bridgeOnly = options;
+    bridgeOnly.spiLogFile.clear();
+    bridgeOnly.expectedDisplay = false;
+    BridgeStack bridges(bridgeOnly, [](const std::string&) {});
     mcp2210::BoardCheckReport report;
     if (!bridges.StartFailure().empty()) {
         report.noBridge = bridges.StartFailure();
