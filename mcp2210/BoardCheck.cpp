@@ -328,7 +328,7 @@ std::string BoardCheckReport::Text() const {
         }
     }
     if (differing.empty()) {
-        return text + Format("board check: all %zu facts hold\n", facts.size());
+        return text + Format("board check ok: all %zu facts hold\n", facts.size());
     }
     return text + "board check: " + differing +
            " DIFFERS; please report this whole output (see README, \"Using a real board on "

@@ -63,7 +63,7 @@ TEST_F(BoardCheckTest, EveryFactHoldsOnTheVirtualBoardAndTheOutputIsTheSameEachR
         EXPECT_NE(run.lines[i].find(": expected "), std::string::npos) << run.lines[i];
         EXPECT_NE(run.lines[i].find("; the bridge reports "), std::string::npos) << run.lines[i];
     }
-    EXPECT_EQ(run.lines.back(), "board check: all 22 facts hold");
+    EXPECT_EQ(run.lines.back(), "board check ok: all 22 facts hold");
     EXPECT_EQ(CheckVirtualBoard({}).text, run.text);
 }
 

@@ -50,7 +50,7 @@ expect "an unknown option is refused" 2 "" "$usage" --no-such-option
 expect "the refusal names the option" 2 "" "unknown option '--no-such-option'" --no-such-option
 expect "--spi-log without a file is refused" 2 "" "--spi-log needs a file name" --spi-log
 expect "a Qt option is not taken either" 2 "" "$usage" -platform offscreen
-expect "the board check holds on the virtual board" 0 "^board check: all [0-9]+ facts hold\$" "" \
+expect "the board check holds on the virtual board" 0 "^board check ok: all [0-9]+ facts hold\$" "" \
   --virtual-board --check-board
 expect "the board check finds a lying bridge" 1 "^DIFFERS  bit rate applied" "" \
   --virtual-board --virtual-fault lying-bit-rate --check-board
