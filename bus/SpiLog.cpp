@@ -128,13 +128,20 @@ bool SpiLog::OpenFile(const std::string& path, std::string* error, TroubleObserv
     if (!target) {
         return false;
     }
-    const std::string name = path == SpiLogFile::StandardOutput
-                                 ? std::string("the SPI log on the standard output")
-                                 : "the SPI log file \"" + path + "\"";
+    OpenTarget(std::move(target),
+               path == SpiLogFile::StandardOutput
+                   ? std::string("the SPI log on the standard output")
+                   : "the SPI log file \"" + path + "\"",
+               std::move(observer));
+    return true;
+}
+
+void SpiLog::OpenTarget(std::unique_ptr<SpiLogTarget> target, const std::string& name,
+                        TroubleObserver observer) {
+    CloseFile();
     auto writer = std::make_unique<SpiLogWriter>(std::move(target), name, std::move(observer));
     std::lock_guard<std::mutex> lock(mutex_);
     file_ = std::move(writer);
-    return true;
 }
 
 bool SpiLog::CloseFile(std::chrono::milliseconds timeout) {

@@ -11,6 +11,7 @@
 
 #include "bus/TransferObserver.h"
 
+class SpiLogTarget;
 class SpiLogWriter;
 
 // A record of SPI transfers for diagnostics: the last `capacity` transfers in memory, and
@@ -84,6 +85,9 @@ class SpiLog final : public TransferObserver {
     // on without one. `observer` is told, once and on the writer's thread, when the file later
     // has no room or cannot be written any more; it must stay callable while the file is open.
     bool OpenFile(const std::string& path, std::string* error, TroubleObserver observer = {});
+    // The same for a target made elsewhere; `name` is how the reasons told name it.
+    void OpenTarget(std::unique_ptr<SpiLogTarget> target, const std::string& name,
+                    TroubleObserver observer = {});
     // Writes what is queued for the file within `timeout` and closes it. False when the file
     // held its writer longer: the writer is then given up, and ends when the file lets it.
     bool CloseFile(std::chrono::milliseconds timeout = CloseTimeout);

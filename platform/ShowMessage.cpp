@@ -31,6 +31,8 @@ void ShowNotice(const QString& text) {
     auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationName(), Shown(text),
                                 QMessageBox::Ok, QApplication::activeWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the main window still ends the program while the box is open.
+    box->setAttribute(Qt::WA_QuitOnClose, false);
     box->setModal(false);
     box->show();
 }

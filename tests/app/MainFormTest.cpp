@@ -1,8 +1,10 @@
 // The main window offscreen: its controls, the bit-rate track bar, the two status states and
 // closing while the monitor is announcing a connection.
+#include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -330,6 +332,23 @@ TEST_F(WindowTest, AnSpiLogThatCannotBeWrittenIsToldOnStandardErrorAndInABoxThat
     ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
     EXPECT_STREQ(line, "vt441x-tester: the SPI log file \"x\" stopped: EIO\n");
     std::fclose(err);
+}
+
+TEST_F(WindowTest, ANoticeBoxWaitsForNoOneAndDoesNotKeepTheProgramOpen) {
+    Build(0);
+    form->show();
+    platform::ShowNotice("SPI日志无法写入：x");  // returns at once: nobody clicks here
+    QMessageBox* box = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<QMessageBox*>(widget); found && found->isVisible()) {
+            box = found;
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "SPI日志无法写入：x");
+    EXPECT_FALSE(box->isModal());
+    EXPECT_FALSE(box->testAttribute(Qt::WA_QuitOnClose));
+    box->close();  // and it goes with its closing
 }
 
 std::vector<QPushButton*> CardButtons(const TForm1& form) {
