@@ -46,8 +46,9 @@ void Run(QApplication& app, const CommandLine& options) {
 
     window.FormClose();
     if (window.ThreadsRemain()) {
-        // A demonstration did not end: leave without destroying what it still uses, once the
-        // SPI log has written what it can.
+        // The monitor or a demonstration did not end in time (a bridge that does not answer):
+        // leave without destroying what it still uses, once the SPI log has written what it
+        // can, so that the close ends within two seconds whatever the bridge does.
         if (SpiLog* log = bridges.Log()) {
             log->CloseFile();
         }

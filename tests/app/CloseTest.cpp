@@ -1,15 +1,19 @@
-// Closing the window ends within its bound whatever the SPI log's file does: a file that
-// hangs never holds up a bus user or the close.
+// Closing the window ends within its bound whatever the bridge or the SPI log's file does:
+// a file that hangs never holds up a bus user or the close, and a bridge call that does not
+// return leaves its threads behind instead of keeping the window from closing.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "app/main_form.h"
 #include "bus/LoggingBridge.h"
 #include "bus/SpiLog.h"
 #include "card/testCard.h"
+#include "tests/app/WindowFixture.h"
 #include "tests/fakes/RecordingBridge.h"
 #include "tests/fakes/StandInLogTarget.h"
 #include "tests/support/VirtualClock.h"
@@ -67,6 +71,58 @@ TEST_F(LoggedWindowTest, AFileThatHangsHoldsUpNoTransferAndNotTheClose) {
     form->close();
     EXPECT_FALSE(form->ThreadsRemain());
     EXPECT_FALSE(log.CloseFile(50ms));  // the file's writer is given up, not waited for
+}
+
+// A bridge whose device count does not return until the test lets it.
+struct StallingBridge {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stall = false;
+    bool stalled = false;
+
+    void Install(RecordingBridge& bridge) {
+        bridge.onCall = [this](Call call) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (call != Call::CountBridges || !stall) {
+                return;
+            }
+            stalled = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return !stall; });
+        };
+    }
+    void Let() {
+        std::lock_guard<std::mutex> lock(mutex);
+        stall = false;
+        changed.notify_all();
+    }
+};
+
+using WindowCloseTest = WindowFixture;
+
+TEST_F(WindowCloseTest, ABridgeThatDoesNotAnswerLeavesItsThreadsBehindAndTheWindowCloses) {
+    StallingBridge stalling;
+    stalling.Install(bridge);
+    Build(1);
+    Poll();
+    ASSERT_TRUE(form->Connected);
+    StartDemonstration(form->Card1);
+    {
+        std::lock_guard<std::mutex> lock(stalling.mutex);
+        stalling.stall = true;
+    }
+    holdTime.reset();  // the monitor polls again and is stuck in the bridge, holding the bus
+    {
+        std::unique_lock<std::mutex> lock(stalling.mutex);
+        ASSERT_TRUE(stalling.changed.wait_for(lock, 10s, [&] { return stalling.stalled; }));
+    }
+    form->close();
+    EXPECT_TRUE(form->ThreadsRemain());  // the monitor and the demonstration were left
+
+    // Once the bridge answers, a later stop ends them.
+    stalling.Let();
+    EXPECT_TRUE(form->TheSession().Stop(std::chrono::steady_clock::now() + 10s));
+    EXPECT_FALSE(form->ThreadsRemain());
 }
 
 }  // namespace
