@@ -128,7 +128,12 @@ class Checker {
         const p::ChipSettings held = p::DecodeChipSettings(response);
         std::string roles;
         for (std::uint8_t role : held.pinRoles) {
-            roles += (roles.empty() ? "" : " ") + std::to_string(role);
+            // Appended piece by piece: GCC 12 at -O3 takes a C string + temporary for a
+            // possible overlap (-Wrestrict) and fails the Release build.
+            if (!roles.empty()) {
+                roles += ' ';
+            }
+            roles += std::to_string(role);
         }
         Fact("pin roles (0x21, 0x20)", rolesExpected, roles, held.pinRoles == PinRoles);
         Fact("default outputs (0x20)", "0x1ff", Format("0x%03x", held.defaultOutput),
