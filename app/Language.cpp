@@ -70,6 +70,9 @@ std::string ProcessEnvironment(const char* name) {
 }
 
 ScopedTranslation::ScopedTranslation(Language language) {
+    QLocale::setDefault(language == Language::English
+                            ? QLocale(QLocale::English, QLocale::UnitedStates)
+                            : QLocale(QLocale::Chinese, QLocale::China));
     if (language == Language::Chinese) {
         installed_ = true;
         return;
@@ -80,4 +83,5 @@ ScopedTranslation::ScopedTranslation(Language language) {
 
 ScopedTranslation::~ScopedTranslation() {
     QCoreApplication::removeTranslator(&translator_);
+    QLocale::setDefault(previousLocale_);
 }

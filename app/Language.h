@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QTranslator>
 #include <functional>
 #include <string>
@@ -25,8 +26,9 @@ Language ChooseLanguage(std::string_view option, const EnvironmentLookup& enviro
 std::string ProcessEnvironment(const char* name);
 
 // The translation of `language` in use for the object's lifetime (none for Chinese, the
-// language the texts are written in). Made after the application object and before any
-// window: a text is translated when its control is made.
+// language the texts are written in), and the default locale of that language (QLocale()),
+// which tells which pictures to show. Made after the application object and before any
+// window: a text is translated, and a picture chosen, when its control is made.
 class ScopedTranslation {
   public:
     explicit ScopedTranslation(Language language);
@@ -39,5 +41,6 @@ class ScopedTranslation {
 
   private:
     QTranslator translator_;
+    QLocale previousLocale_;
     bool installed_ = false;
 };

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
@@ -66,6 +67,16 @@ void FitLabel(QLabel* label, int minWidth, int minHeight) {
     label->resize(std::max(minWidth, hint.width()), std::max(minHeight, hint.height()));
 }
 
+// The board's pictures name the ports: in English under pictures/en/ while the default
+// locale (the window's language, set with its translation) is English.
+const char* BoardPicture(int port) {
+    const bool english = QLocale().language() == QLocale::English;
+    if (port == 1) {
+        return english ? ":/pictures/en/board-port1.png" : ":/pictures/board-port1.png";
+    }
+    return english ? ":/pictures/en/board-port2.png" : ":/pictures/board-port2.png";
+}
+
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -124,9 +135,9 @@ void TForm1::CreateControls() {
     SetTextColour(Label1, Qt::red);
     MakeScaleLabels();
     Label3 = MakeLabel(QT_TRANSLATE_NOOP("vt441x", "接口速率"), 20, 114, 48, 13);
-    Image_port1 = MakeImage(":/pictures/board-port1.png", 284, 300, 185, 124);
+    Image_port1 = MakeImage(BoardPicture(1), 284, 300, 185, 124);
     Image_port1->hide();
-    Image_port2 = MakeImage(":/pictures/board-port2.png", 320, 152, 105, 105);
+    Image_port2 = MakeImage(BoardPicture(2), 320, 152, 105, 105);
     Image_port2->hide();
     MakeTrackBar();
 }

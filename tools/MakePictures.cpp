@@ -1,6 +1,7 @@
 // Draws the main window's pictures into app/resources/pictures: the USB status symbol in grey
 // (not connected) and black (connected), 128 x 128, and the interface board with port 1's or
-// port 2's connector highlighted, 500 x 389, and the arrows of the look's lists and spin edits. Run
+// port 2's connector highlighted, 500 x 389 (the ports named in Chinese, and in English in
+// en/), and the arrows of the look's lists and spin edits. Run
 // through tools/make-pictures.sh; the PNG files are committed, so the build does not need this
 // program.
 #include <QDir>
@@ -53,7 +54,7 @@ void DrawHeader(QPainter& p, const QRectF& frame, bool highlighted) {
     }
 }
 
-QImage Board(int highlightedPort) {
+QImage Board(int highlightedPort, const char* port1Name, const char* port2Name) {
     QImage image(500, 389, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -111,7 +112,7 @@ QImage Board(int highlightedPort) {
         const QRectF& frame = port == 1 ? port1 : port2;
         p.setPen(port == highlightedPort ? QColor(0xff, 0xe0, 0x60) : QColor(0xe8, 0xf0, 0xe8));
         p.drawText(QRectF(frame.left(), frame.bottom() + 4, frame.width(), 30), Qt::AlignCenter,
-                   QString::fromUtf8(port == 1 ? "接口1" : "接口2"));
+                   QString::fromUtf8(port == 1 ? port1Name : port2Name));
     }
     return image;
 }
@@ -137,10 +138,15 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : "app/resources/pictures";
     QDir().mkpath(dir);
+    // The board's pictures name the ports: in Chinese, and in English under en/ (the
+    // resources' English variants).
+    QDir().mkpath(dir + "/en");
     const bool ok = SavePicture(UsbSymbol(QColor(0xa0, 0xa4, 0xa8)), dir + "/usb-grey.png") &&
                     SavePicture(UsbSymbol(Qt::black), dir + "/usb-black.png") &&
-                    SavePicture(Board(1), dir + "/board-port1.png") &&
-                    SavePicture(Board(2), dir + "/board-port2.png") &&
+                    SavePicture(Board(1, "接口1", "接口2"), dir + "/board-port1.png") &&
+                    SavePicture(Board(2, "接口1", "接口2"), dir + "/board-port2.png") &&
+                    SavePicture(Board(1, "Port 1", "Port 2"), dir + "/en/board-port1.png") &&
+                    SavePicture(Board(2, "Port 1", "Port 2"), dir + "/en/board-port2.png") &&
                     SavePicture(Arrow(true), dir + "/arrow-up.png") &&
                     SavePicture(Arrow(false), dir + "/arrow-down.png");
     return ok ? 0 : 1;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 #include "app/ApplicationSetup.h"
 #include "app/Language.h"
@@ -83,6 +84,21 @@ TEST_F(EnglishWindow, ShowsNoChineseTextAndKeepsItsCaption) {
     card.StartClick();
     ASSERT_EQ(messages.size(), 2);
     ExpectNoChinese(messages);
+}
+
+// The board's pictures name the ports: the cards show the English variant of each.
+TEST_F(EnglishWindow, CardsShowTheBoardPicturesWithEnglishNames) {
+    Build(0);
+    const std::pair<TTestCard*, int> cards[] = {{form->Card1, 1}, {form->Card2, 2}};
+    for (const auto& [card, port] : cards) {
+        const QString name = QStringLiteral("board-port%1.png").arg(port);
+        const QImage english(":/pictures/en/" + name);
+        const QImage chinese(":/pictures/" + name);
+        ASSERT_EQ(english.size(), chinese.size()) << port;
+        EXPECT_NE(english, chinese) << port;
+        const QImage shown = card->PortPicture->Picture().toImage();
+        EXPECT_EQ(shown, english.convertToFormat(shown.format())) << port;
+    }
 }
 
 // Left of the first card, the status and the rate's heading have the room up to its frame.
