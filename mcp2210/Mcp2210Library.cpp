@@ -100,9 +100,19 @@ BridgeLibrary::Handle Mcp2210Library::OpenByIndex(std::uint16_t vendorId, std::u
     bridge_ = std::move(bridge);
     handle_ = nextHandle_++;
     lastOpenError_ = Ok;
-    std::lock_guard<std::mutex> lock(failureLock_);
-    lastOpenFailure_.clear();
-    lastToldFailure_.clear();
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard<std::mutex> lock(failureLock_);
+        lastOpenFailure_.clear();
+        // The failure told last no longer holds: an empty reason says so.
+        if (!lastToldFailure_.empty()) {
+            observer = reasonObserver_;
+        }
+        lastToldFailure_.clear();
+    }
+    if (observer) {
+        observer("");
+    }
     return handle_;
 }
 

@@ -77,7 +77,8 @@ class Mcp2210Library final : public BridgeLibrary {
     // afresh); SPI settings the bridge holds that differ from its answer to them, once; SPI
     // settings no sound wait follows from, and key lines that are not inputs, once until
     // the bridge gets it right again. Runs on the thread that calls the driver, which holds
-    // the bus lock: it must not wait for the user-interface thread. Null removes it.
+    // the bus lock: it must not wait for the user-interface thread. An open that works after
+    // a failure was told tells an empty reason: that failure no longer holds. Null removes it.
     void SetReasonObserver(std::function<void(const std::string&)> observer);
     // Whether applied settings `held` can be worked with when `wanted` was asked for: a bit
     // rate the bridge can apply and near the one asked for, and the delays asked for.

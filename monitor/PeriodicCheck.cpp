@@ -118,7 +118,8 @@ void TPeriodicCheck::ShowConnected() {
     Window.SetCardButtonsEnabled(1, true);
     Window.SetCardButtonsEnabled(2, true);
     // The bridge opened, so no earlier reason why it could not be opened applies any more.
-    Window.SetStatusTooltip("");
+    // The reasons in the tooltip are the driver's to take back (an open that works after a
+    // failed one tells an empty reason): those told while this connection was configured stay.
     Window.SetStatusAdvice("");
 }
 

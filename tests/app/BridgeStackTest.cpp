@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/OpenFailureReport.h"
 #include "app/main_form.h"
 #include "card/testCard.h"
 #include "tests/app/StackFixture.h"
@@ -83,5 +84,43 @@ TEST_F(StackTest, AnUnwritableLogFileIsToldAndTheProgramGoesOnWithoutIt) {
     PollOnce(60);
     EXPECT_TRUE(form->Connected);
 }
+
+}  // namespace
+
+namespace {
+
+// The driver's reasons reach the status tooltip as the program wires them, told while the
+// connection is made, and stay there, with the advice to plug the board in again once a
+// bridge that cannot be worked with failed a transfer.
+struct ReasonCase {
+    const char* fault;
+    const char* reasonPart;  // in the tooltip
+    bool usable;             // a register write works, and the window stays connected
+};
+
+class StackReasonTest : public StackTest, public ::testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(StackReasonTest, TheDriversReasonStaysInTheTooltip) {
+    CommandLine options = VirtualBoardOptions();
+    options.virtualFaults = {GetParam().fault};
+    Build(options);
+    const OpenFailureReport report(
+        form->Liveness(), [this](const std::string& reason) { form->SetStatusTooltip(reason); });
+    stack->Driver().SetReasonObserver(report);
+    PollOnce(60);
+    ASSERT_EQ(form->Label1->text(), "已连接");
+    form->Card1->WriteRegister(0x1b, 0x27);
+    PollOnce(50);
+    QCoreApplication::processEvents();
+    const std::string tip = form->Label1->toolTip().toStdString();
+    EXPECT_NE(tip.find(GetParam().reasonPart), std::string::npos) << tip;
+    EXPECT_EQ(tip.find("接口板出错，请拔下后重新插入") == std::string::npos, GetParam().usable)
+        << tip;
+    EXPECT_EQ(form->Label1->text() == "已连接", GetParam().usable) << tip;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StackReasonTest,
+                         ::testing::Values(ReasonCase{"lying-bit-rate", "cannot work with", false},
+                                           ReasonCase{"key-lines-outputs", "input", true}));
 
 }  // namespace

@@ -271,12 +271,14 @@ TEST_F(WindowTest, AnOpenFailureIsToldOnStandardErrorAndInTheStatusTooltip) {
     char line[128] = {};
     ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
     EXPECT_STREQ(line, "vt441x-tester: permission denied on /dev/hidraw3\n");
-    std::fclose(err);
 
-    // A later connection clears it.
-    SetBridges(1);
-    Poll();
+    // The driver tells an empty reason when an open works after that: nothing is left in the
+    // tooltip, and nothing more is written.
+    report("");
+    QCoreApplication::processEvents();
     EXPECT_TRUE(form->Label1->toolTip().isEmpty());
+    EXPECT_EQ(std::fgets(line, sizeof line, err), nullptr);
+    std::fclose(err);
 }
 
 TEST_F(WindowTest, ABridgeErrorWhileStillPluggedInAsksInTheTooltipToPlugTheBoardInAgain) {
@@ -308,7 +310,7 @@ TEST_F(WindowTest, ABridgeErrorWhileStillPluggedInAsksInTheTooltipToPlugTheBoard
     SetBridges(1);
     Poll();
     EXPECT_EQ(form->Label1->text(), "已连接");
-    EXPECT_TRUE(form->Label1->toolTip().isEmpty());
+    EXPECT_EQ(form->Label1->toolTip(), "the bridge applied 1 bit/s");  // the driver's to take back
 }
 
 TEST_F(WindowTest, AnSpiLogThatCannotBeWrittenIsToldOnStandardErrorAndInABoxThatWaitsForNoOne) {

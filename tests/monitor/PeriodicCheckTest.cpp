@@ -18,9 +18,8 @@ using Events = std::vector<std::string>;
 
 namespace {
 
-const Events kShowConnected = {"text 已连接",  "symbol shown", "bind 1 cs 1",
-                               "bind 2 cs 2",  "track bar 88", "buttons 1 on",
-                               "buttons 2 on", "tooltip ",     "advice "};
+const Events kShowConnected = {"text 已连接",  "symbol shown", "bind 1 cs 1",  "bind 2 cs 2",
+                               "track bar 88", "buttons 1 on", "buttons 2 on", "advice "};
 const Events kShowDisconnected = {"text 未连接", "symbol hidden", "buttons 1 off", "buttons 2 off",
                                   "advice "};
 // After a bridge error with the bridge still plugged in: the same, and what to do about it.
