@@ -44,12 +44,20 @@ int PermissionScenario() {
 
 namespace {
 
-// One line of the SPI log: "MS cs=N tx=.. .. rx=.. .." (a failed transfer has no rx bytes).
+// One line of the SPI log: "MS cs=N tx=.. .. rx=.. .." (a failed transfer has no rx bytes),
+// or "MS lost=N" where the log's file could not keep up: those transfers are not there to
+// check.
 bool AddLine(const std::string& line, SpiLog& log) {
     std::istringstream words(line);
     std::string word;
     std::int64_t ms = 0;
-    if (!(words >> ms >> word) || word.rfind("cs=", 0) != 0) {
+    if (!(words >> ms >> word)) {
+        return false;
+    }
+    if (word.rfind("lost=", 0) == 0) {
+        return true;
+    }
+    if (word.rfind("cs=", 0) != 0) {
         return false;
     }
     const auto chipSelect = static_cast<std::uint32_t>(std::stoul(word.substr(3)));
