@@ -184,106 +184,134 @@ SpiLogWriter::Figures SpiLogWriter::Counts() const {
     return state_->figures;
 }
 
-void SpiLogWriter::Run(std::shared_ptr<State> state) {
-    BlockWriteSignals();
-    State& s = *state;
-    Pending pending;
-    pending.text.reserve(s.capacity + 64);  // the queue and two lines for lost transfers
-    std::string batch;
-    batch.reserve(s.capacity);
-    std::uint64_t batchLines = 0;
-    std::int64_t batchLastMs = 0;
-    // Transfers lost from a batch the target did not take: told before the next batch.
-    std::uint64_t carriedLost = 0;
-    std::int64_t carriedMs = 0;
-    SteadyClock::time_point retryAt{};
-    std::unique_lock<std::mutex> lock(s.mutex);
-    while (!s.figures.failed) {
-        if (s.queue.empty() && s.lostUntold == 0 && carriedLost == 0 && pending.Empty()) {
-            s.progress.notify_all();
-            if (s.stopping) {
+// The writer thread's loop, in steps: wait for work, take a batch, write it, settle what
+// the target did with it. Everything but the write is done holding the state's mutex.
+class SpiLogWriter::Drainer {
+  public:
+    explicit Drainer(State& s) : s_(s) {
+        pending_.text.reserve(s.capacity + 64);  // the queue and two lines for lost transfers
+        batch_.reserve(s.capacity);
+    }
+
+    // False when the thread is to end: stopped, the stop's time is up, or the file failed.
+    bool WaitForWork(std::unique_lock<std::mutex>& lock) {
+        for (;;) {
+            if (s_.figures.failed) {
+                return false;
+            }
+            if (!s_.queue.empty() || s_.lostUntold > 0 || carriedLost_ > 0 || !pending_.Empty()) {
                 break;
             }
-            s.wakeup.wait(lock, [&] { return s.stopping || !s.queue.empty(); });
-            continue;
+            s_.progress.notify_all();
+            if (s_.stopping) {
+                return false;
+            }
+            s_.wakeup.wait(lock, [&] { return s_.stopping || !s_.queue.empty(); });
         }
         // Gather a batch for a flush interval; a full target or one that did not take the
         // last batch is tried again later, not at once.
-        const bool held = s.figures.full || !pending.Empty();
+        const bool held = s_.figures.full || !pending_.Empty();
         SteadyClock::time_point until =
-            s.figures.full ? retryAt : SteadyClock::now() + FlushInterval;
-        if (s.stopping) {
-            until = std::min(until, s.stopBy);
+            s_.figures.full ? retryAt_ : SteadyClock::now() + FlushInterval;
+        if (s_.stopping) {
+            until = std::min(until, s_.stopBy);
         }
-        s.wakeup.wait_until(lock, until, [&] {
-            return s.hurry || (!held && (s.stopping || s.queue.size() >= s.capacity / 2));
+        s_.wakeup.wait_until(lock, until, [&] {
+            return s_.hurry || (!held && (s_.stopping || s_.queue.size() >= s_.capacity / 2));
         });
-        if (s.stopping && SteadyClock::now() >= s.stopBy) {
-            break;
-        }
-        s.hurry = false;
-        const bool fresh = pending.Empty();
+        s_.hurry = false;
+        return !(s_.stopping && SteadyClock::now() >= s_.stopBy);
+    }
+
+    // Writes what is pending, or a new batch when nothing is; the mutex is let go meanwhile.
+    SpiLogTarget::Outcome Write(std::unique_lock<std::mutex>& lock) {
+        const bool fresh = pending_.Empty();
+        std::uint64_t lines = 0;
+        std::int64_t lastMs = 0;
         std::uint64_t lostAfter = 0;
         std::int64_t lostAfterMs = 0;
         if (fresh) {
-            batch.swap(s.queue);
-            batchLines = std::exchange(s.queuedLines, 0);
-            batchLastMs = s.lastQueuedMs;
+            batch_.swap(s_.queue);
+            lines = std::exchange(s_.queuedLines, 0);
+            lastMs = s_.lastQueuedMs;
             // Dropped while the queue was full: after everything in it.
-            lostAfter = std::exchange(s.lostUntold, 0);
-            lostAfterMs = s.lastLostMs;
+            lostAfter = std::exchange(s_.lostUntold, 0);
+            lostAfterMs = s_.lastLostMs;
         }
         lock.unlock();
         if (fresh) {
-            pending.lastMs = carriedMs;
-            if (carriedLost > 0) {
-                AppendLostLine(pending.text, carriedMs, carriedLost);
-                pending.lostBefore = std::exchange(carriedLost, 0);
+            pending_.lastMs = carriedMs_;
+            if (carriedLost_ > 0) {
+                AppendLostLine(pending_.text, carriedMs_, carriedLost_);
+                pending_.lostBefore = std::exchange(carriedLost_, 0);
             }
-            pending.text += batch;
-            pending.transfers = batchLines;
-            if (batchLines > 0) {
-                pending.lastMs = batchLastMs;
+            pending_.text += batch_;
+            batch_.clear();
+            pending_.transfers = lines;
+            if (lines > 0) {
+                pending_.lastMs = lastMs;
             }
-            batch.clear();
             if (lostAfter > 0) {
-                AppendLostLine(pending.text, lostAfterMs, lostAfter);
-                pending.lostAfter = lostAfter;
-                pending.lastMs = lostAfterMs;
+                AppendLostLine(pending_.text, lostAfterMs, lostAfter);
+                pending_.lostAfter = lostAfter;
+                pending_.lastMs = lostAfterMs;
             }
         }
-        const SpiLogTarget::Outcome outcome = s.target->Write(pending.text, WriteWait);
+        const SpiLogTarget::Outcome outcome = s_.target->Write(pending_.text, WriteWait);
         lock.lock();
+        return outcome;
+    }
 
-        const std::uint64_t written = pending.Take(outcome.taken);
-        s.figures.written += written;
-        s.settled += written;
+    // Counts what the target took and what is lost; returns what the observer is to be told.
+    std::string Settle(const SpiLogTarget::Outcome& outcome) {
+        const std::uint64_t written = pending_.Take(outcome.taken);
+        s_.figures.written += written;
+        s_.settled += written;
         using Status = SpiLogTarget::Status;
-        std::string tell;
         if (outcome.status == Status::Written) {
-            s.figures.full = false;
-        } else if (outcome.status == Status::Full || outcome.status == Status::Failed) {
-            // What the target did not take is lost, and told when it takes again.
-            s.figures.lost += pending.transfers;
-            s.settled += pending.transfers;
-            carriedLost = pending.lostBefore + pending.transfers + pending.lostAfter;
-            carriedMs = pending.lastMs;
-            pending.Reset();
-            if (outcome.status == Status::Full) {
-                s.figures.full = true;
-                retryAt = SteadyClock::now() + RetryInterval;
-                tell = s.TellOnce(s.name + " is full (" + outcome.reason +
-                                  "); transfers are left out of it until there is room again");
-            } else {
-                s.figures.failed = true;
-                s.figures.lost += s.queuedLines;
-                s.settled += s.queuedLines;
-                s.queue.clear();
-                s.queuedLines = 0;
-                tell = s.TellOnce(s.name + " stopped: " + outcome.reason +
-                                  "; going on without the SPI log");
-            }
+            s_.figures.full = false;
         }
+        if (outcome.status != Status::Full && outcome.status != Status::Failed) {
+            return {};
+        }
+        // What the target did not take is lost, and told when it takes again.
+        s_.figures.lost += pending_.transfers;
+        s_.settled += pending_.transfers;
+        carriedLost_ = pending_.lostBefore + pending_.transfers + pending_.lostAfter;
+        carriedMs_ = pending_.lastMs;
+        pending_.Reset();
+        if (outcome.status == Status::Full) {
+            s_.figures.full = true;
+            retryAt_ = SteadyClock::now() + RetryInterval;
+            return s_.TellOnce(s_.name + " is full (" + outcome.reason +
+                               "); transfers are left out of it until there is room again");
+        }
+        s_.figures.failed = true;
+        s_.figures.lost += s_.queuedLines;
+        s_.settled += s_.queuedLines;
+        s_.queue.clear();
+        s_.queuedLines = 0;
+        return s_.TellOnce(s_.name + " stopped: " + outcome.reason +
+                           "; going on without the SPI log");
+    }
+
+  private:
+    State& s_;
+    Pending pending_;
+    std::string batch_;
+    // Transfers lost from a batch the target did not take: told before the next batch.
+    std::uint64_t carriedLost_ = 0;
+    std::int64_t carriedMs_ = 0;
+    SteadyClock::time_point retryAt_{};
+};
+
+void SpiLogWriter::Run(std::shared_ptr<State> state) {
+    BlockWriteSignals();
+    State& s = *state;
+    Drainer drainer(s);
+    std::unique_lock<std::mutex> lock(s.mutex);
+    while (drainer.WaitForWork(lock)) {
+        const std::string tell = drainer.Settle(drainer.Write(lock));
         if (!tell.empty() && s.observer) {
             s.telling = true;
             lock.unlock();

@@ -65,6 +65,7 @@ class SpiLogWriter {
 
   private:
     struct State;
+    class Drainer;  // the writer thread's own part
     static void Run(std::shared_ptr<State> state);
 
     std::shared_ptr<State> state_;
