@@ -70,14 +70,14 @@ ExpectedDisplayWindow::~ExpectedDisplayWindow() {
 }
 
 void ExpectedDisplayWindow::DisplayChanged(const platform::LivenessToken::Watch& watch) {
-    // One posted look at a time: a demonstration's many transfers cost one look per RefreshMs.
+    // One hand-over per look: the flag stays set until the look itself begins, so the many
+    // transfers of a demonstration before it cost the bus threads nothing but this test.
     if (changePosted_.exchange(true)) {
         return;
     }
     watch.Post([this] {
         // A hidden window leaves the flag set, so changes post nothing until it is shown.
         if (isVisible()) {
-            changePosted_.store(false);
             RefreshSoon();
         }
     });
@@ -103,6 +103,8 @@ void ExpectedDisplayWindow::RefreshAndGoOnWhileBlinking() {
     if (!isVisible()) {
         return;  // nothing to draw; showEvent looks again
     }
+    // Cleared before looking: a change from now on posts the next look.
+    changePosted_.store(false);
     const bool changed = display_.Changes() != changes_;
     RefreshPorts();
     if (changed && !logTimer_->isActive()) {

@@ -51,7 +51,11 @@ void ExpectedPortPanel::Show(const ExpectedSnapshot& snapshot) {
     }
     digits_->SetPicture(snapshot.chip);
     digits_->SetUnknown(snapshot.unknownShown);
-    unknown_->setText(UnknownText(snapshot));
+    // A label laid out again only when its text changes, not with every picture.
+    const QString unknown = UnknownText(snapshot);
+    if (unknown != unknown_->text()) {
+        unknown_->setText(unknown);
+    }
     // A digit register counts as known only when all its segments are.
     virtualboard::RegisterTable::Known known = snapshot.known;
     for (std::size_t p = 0; p < snapshot.unknownSegments.size(); ++p) {
