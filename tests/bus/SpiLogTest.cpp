@@ -223,6 +223,45 @@ TEST(LoggingBridgeTest, AFailedTransferIsRecordedWithItsResultAndNoReply) {
     EXPECT_EQ(SpiLog::FormatLine(log.Records()[0]).substr(2), "cs=2 tx=1d ff rx= result=-3");
 }
 
+// A second observer (the expected display) hears every transfer and every open that worked,
+// whether it is real or virtual hardware behind: only a read-back open error of 0 counts.
+TEST(LoggingBridgeTest, BothObserversHearEachTransferAndEachOpenThatWorked) {
+    struct Counting final : TransferObserver {
+        int transfers = 0;
+        int opens = 0;
+        std::int32_t lastResult = 0;
+        void TransferDone(std::uint32_t, const std::uint8_t*, std::size_t, const std::uint8_t*,
+                          std::size_t, std::int32_t result) override {
+            ++transfers;
+            lastResult = result;
+        }
+        void BridgeOpened() override { ++opens; }
+    };
+    RecordingBridge inner;
+    SpiLog log;
+    Counting second;
+    LoggingBridge bridge(inner, log, &second);
+    inner.openError = 5;
+    bridge.OpenByIndex(0x04d8, 0x00de, 0, nullptr, nullptr);
+    EXPECT_EQ(bridge.LastOpenError(), 5);
+    EXPECT_EQ(second.opens, 0);
+    inner.openError = 0;
+    bridge.OpenByIndex(0x04d8, 0x00de, 0, nullptr, nullptr);
+    EXPECT_EQ(bridge.LastOpenError(), 0);
+    EXPECT_EQ(second.opens, 1);
+
+    inner.transferResults = {0, -3};
+    const std::uint8_t tx[] = {0x1b, 0x27};
+    std::uint8_t rx[2] = {};
+    std::uint32_t rate = 64000, count = 2;
+    bridge.Transfer(7, tx, rx, &rate, &count, 1);
+    count = 2;
+    bridge.Transfer(7, tx, rx, &rate, &count, 1);
+    EXPECT_EQ(second.transfers, 2);
+    EXPECT_EQ(second.lastResult, -3);
+    EXPECT_EQ(log.Records().size(), 2u);
+}
+
 TEST(LoggingBridgeTest, NeverRecordsMoreReceivedBytesThanWereSent) {
     RecordingBridge inner;
     inner.reportedCount = 40;  // a library that writes back a bigger count
