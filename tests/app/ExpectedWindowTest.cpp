@@ -73,6 +73,7 @@ TEST_F(ExpectedWindowTest, ShowsTheBoardsDigitsOnceWrittenAndNothingBeforeOrAfte
     form->Card1->WriteRegister(0x1c, 0x1f);
     form->Card1->WriteRegister(0x05, 0x92);
     form->Card2->WriteRegister(0x1b, 0x34);
+    PollOnce(200);  // the monitor's polls while connected forget nothing
     Look();
     for (int port = 1; port <= 2; ++port) {
         EXPECT_EQ(Expected(port).DigitCount(), OnBoard(port).DigitCount());
