@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int Transfers = 1000;
-constexpr int TimedRounds = 5;
+constexpr int TimedRounds = 10;
 constexpr int TimedPerRound = 100;
 constexpr std::uint16_t Port1KeyLine = 1u << 2;  // GP2
 constexpr std::uint16_t Port2KeyLine = 1u << 4;  // GP4
@@ -186,9 +186,18 @@ void MeasureOwnCost(GadgetRig& rig, Outcome& outcome) {
         outcome.Fail("a timed WriteRead failed");
         return;
     }
+    // The presence check the driver makes at each status poll: one readlink in sysfs.
+    std::vector<double> presence;
+    for (int i = 0; i < TimedPerRound; ++i) {
+        const auto start = Clock::now();
+        GadgetRig::SysfsDeviceOf(node);
+        presence.push_back(Since(start));
+    }
     const double ratio = Median(stack) / Median(bare);
-    std::printf("MEASURE writeread-us=%.0f bare-us=%.0f wire-us=%lld ratio=%.3f\n", Median(stack),
-                Median(bare), static_cast<long long>(wireUs), ratio);
+    std::printf("MEASURE writeread-us=%.0f bare-us=%.0f wire-us=%lld presence-check-us=%.1f "
+                "ratio=%.3f\n",
+                Median(stack), Median(bare), static_cast<long long>(wireUs), Median(presence),
+                ratio);
     char note[64];
     std::snprintf(note, sizeof note, "WriteRead / bare exchanges %.3f", ratio);
     outcome.Note(note);
