@@ -167,8 +167,11 @@ stress_scenario() {
     sleep "0.0$((RANDOM % 10))"
     board_cmd plug || { echo "FAIL plug $cycle: $BOARD_REPLY"; return 1; }
     configured_again() { [ "$(board_figure configured)" -ge $((cycle + 1)) ]; }
+    local plugged
+    plugged=$(vt_now_ms)
     vt_poll 5 "the program to open and configure the bridge again" configured_again ||
       { echo "FAIL cycle $cycle: the bridge was not opened and configured again within 5 s"; return 1; }
+    echo "cycle $cycle: configured $(($(vt_now_ms) - plugged)) ms after the plug-in"
   done
   local cycle_ms=$((($(vt_now_ms) - started) / cycles))
   vt_poll 5 "connected" vt_connected "$xtool" || { echo "FAIL not shown connected after the last replug"; return 1; }

@@ -8,6 +8,7 @@
 #   tests/usb-vm/run.sh BUILD_DIR [OUT_DIR]
 #   VT_VM_ONLY="1 2" tests/usb-vm/run.sh ...   only these scenarios
 #   VT_VM_SEED=N    the stress scenario's seed (default 441)
+#   VT_VM_CYCLES=N  its unplug cycles (default 50)
 #   VT_VM_ACCEL=tcg never try KVM
 # BUILD_DIR: a build with the tests (build/test); OUT_DIR (default BUILD_DIR/tests/usb-vm/out)
 # receives the results, the guest's console and the scenarios' logs.
@@ -140,6 +141,7 @@ VT_SOURCE=$source
 VT_BUILD=$build
 VT_SEED=${VT_VM_SEED:-441}
 VT_ONLY="$only"
+VT_VM_CYCLES=${VT_VM_CYCLES:-50}
 CONFIG
 
 # The trees under /tmp or /run, as 9p shares tree0, tree1 and their paths for /init.
