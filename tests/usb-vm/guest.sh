@@ -101,10 +101,18 @@ source "$VT_SOURCE/tests/usb-vm/program.sh"
 if [ -n "${VT_ONLY:-}" ] && [[ " $VT_ONLY " != *" 4 "* ]] && [[ " $VT_ONLY " != *" 5 "* ]]; then
   exit 0
 fi
-if ! vt_x_start; then
-  echo "FAIL 4 whole-program: no X server" >>"$results"
+# The X server, started here rather than beside the first scenarios, whose timings it would
+# disturb; under emulation its start (keymaps compiled, fonts read) takes seconds.
+x_display=/tmp/x-display
+Xvfb -displayfd 3 -screen 0 "${VT_SCREEN_SIZE}x24" -nolisten tcp -noreset 3>"$x_display" \
+  >/tmp/xvfb.log 2>&1 &
+VT_XVFB_PID=$!
+if ! vt_poll 60 "the X server to start" test -s "$x_display"; then
+  echo "FAIL 4 whole-program: no X server within 60 s: $(tail -n 3 /tmp/xvfb.log)" >>"$results"
   exit 1
 fi
+DISPLAY=":$(head -n1 "$x_display")"
+export DISPLAY
 in_session() {
   local status=0
   "$@" || status=$?

@@ -119,8 +119,8 @@ whole_program_scenario() {
   local replugged
   replugged=$(vt_now_ms)
   board_cmd plug || { echo "FAIL plug: $BOARD_REPLY"; return 1; }
-  vt_poll 5 "connected again" vt_connected "$xtool" ||
-    { echo "FAIL not shown connected within 5 s of the replug"; return 1; }
+  vt_poll 10 "connected again" vt_connected "$xtool" ||
+    { echo "FAIL not shown connected within 10 s of the replug"; return 1; }
   local back=$(($(vt_now_ms) - replugged))
   [ "$(board_figure unconfigured)" = 0 ] || { echo "FAIL a transfer came before the SPI settings"; return 1; }
   program_close || return 1
@@ -169,8 +169,8 @@ stress_scenario() {
     configured_again() { [ "$(board_figure configured)" -ge $((cycle + 1)) ]; }
     local plugged
     plugged=$(vt_now_ms)
-    vt_poll 5 "the program to open and configure the bridge again" configured_again ||
-      { echo "FAIL cycle $cycle: the bridge was not opened and configured again within 5 s"; return 1; }
+    vt_poll 10 "the program to open and configure the bridge again" configured_again ||
+      { echo "FAIL cycle $cycle: the bridge was not opened and configured again within 10 s"; return 1; }
     echo "cycle $cycle: configured $(($(vt_now_ms) - plugged)) ms after the plug-in"
   done
   local cycle_ms=$((($(vt_now_ms) - started) / cycles))

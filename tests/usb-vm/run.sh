@@ -22,8 +22,9 @@ Skipped=77
 only=${VT_VM_ONLY:-}
 Scenarios=5
 [ -z "$only" ] || Scenarios=$(wc -w <<<"$only")
-# Every wait is bounded: the guest gets this long in all, boot included.
-GuestSeconds=${VT_VM_SECONDS:-170}
+# Every wait is bounded: the guest gets this long in all, boot included. A run takes about
+# 100-170 s on two free cores; the rest is room for a machine busy with other work.
+GuestSeconds=${VT_VM_SECONDS:-270}
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   echo "usage: $0 BUILD_DIR [OUT_DIR]" >&2
