@@ -145,39 +145,48 @@ stress_scenario() {
   board_start "$spilog" || return 1
   program_start "$out/5-program.log" || return 1
   vt_poll 20 "connected" vt_connected "$xtool" || { echo "FAIL the window never showed connected"; return 1; }
-  local cycle writes=0 keys=0 started
+  start_demo card1 "$GroupWriteDemo"
+  start_demo card2 "$DecimalCountDemo"
+  local cycle writes=0 keys=0 synced=0 started before plugged states=(down up)
   started=$(vt_now_ms)
   for ((cycle = 1; cycle <= cycles; cycle++)); do
-    if ((cycle % 10 == 1)); then
-      # The demonstrations end with each lost connection: started again every few cycles.
-      start_demo card1 "$GroupWriteDemo"
-      start_demo card2 "$DecimalCountDemo"
-      if ((cycle % 20 == 1)); then
-        user_write card1 29 "0x$((RANDOM % 10))$((RANDOM % 10))"  # 0x1d, group: port 1's own
-      else
-        user_write card2 $((RANDOM % 8)) "0x$((RANDOM % 10))$((RANDOM % 10))"  # a digit: port 2's
-      fi
-      writes=$((writes + 1))
-    fi
-    local states=(down up)
     board_cmd key $((RANDOM % 2 + 1)) $((RANDOM % 16)) "${states[RANDOM % 2]}"
     keys=$((keys + 1))
     sleep "0.$((RANDOM % 2))$((RANDOM % 10))"
     board_cmd unplug || { echo "FAIL unplug $cycle: $BOARD_REPLY"; return 1; }
     sleep "0.0$((RANDOM % 10))"
+    before=$(board_figure configured)
     board_cmd plug || { echo "FAIL plug $cycle: $BOARD_REPLY"; return 1; }
-    configured_again() { [ "$(board_figure configured)" -ge $((cycle + 1)) ]; }
-    local plugged
     plugged=$(vt_now_ms)
+    if ((cycle % 5 != 0 && cycle != cycles)); then
+      # Plugged for up to a second: the next unplug may come while the kernel enumerates the
+      # bridge, while the program opens or configures it, or after.
+      sleep "0.$((RANDOM % 10))$((RANDOM % 10))"
+      continue
+    fi
+    # Every fifth cycle and the last, the program must be back; every tenth and the last,
+    # the demonstrations (which end with each lost connection) and a user's write start
+    # again.
+    configured_again() { [ "$(board_figure configured)" -gt "$before" ]; }
     vt_poll 10 "the program to open and configure the bridge again" configured_again ||
       { echo "FAIL cycle $cycle: the bridge was not opened and configured again within 10 s"; return 1; }
     echo "cycle $cycle: configured $(($(vt_now_ms) - plugged)) ms after the plug-in"
+    synced=$((synced + 1))
+    vt_poll 10 "connected" vt_connected "$xtool" || { echo "FAIL cycle $cycle: not shown connected"; return 1; }
+    if ((cycle % 10 != 0 && cycle != cycles)); then
+      continue
+    fi
+    start_demo card1 "$GroupWriteDemo"
+    start_demo card2 "$DecimalCountDemo"
+    if ((cycle % 20 == 10)); then
+      user_write card1 29 "0x$((RANDOM % 10))$((RANDOM % 10))"  # 0x1d, group: port 1's own
+    else
+      user_write card2 $((RANDOM % 8)) "0x$((RANDOM % 10))$((RANDOM % 10))"  # a digit: port 2's
+    fi
+    writes=$((writes + 1))
   done
   local cycle_ms=$((($(vt_now_ms) - started) / cycles))
-  vt_poll 5 "connected" vt_connected "$xtool" || { echo "FAIL not shown connected after the last replug"; return 1; }
-  # Both demonstrations run on the last connection.
-  start_demo card1 "$GroupWriteDemo"
-  start_demo card2 "$DecimalCountDemo"
+  # The last cycle was a checked one: both demonstrations run on the last connection.
   local lines
   lines=$(wc -l <"$spilog")
   more_on_both() {
@@ -187,12 +196,13 @@ stress_scenario() {
   vt_poll 10 "transfers on both ports" more_on_both ||
     { echo "FAIL the demonstrations did not run on both ports after the last replug"; return 1; }
   program_close || return 1
-  local periods unconfigured
+  local periods configured unconfigured
   periods=$(board_figure periods)
+  configured=$(board_figure configured)
   unconfigured=$(board_figure unconfigured)
   board_stop
   [ "$unconfigured" = 0 ] || { echo "FAIL $unconfigured plug-ins with a transfer before the SPI settings"; return 1; }
   "$guest" wire-check "$spilog" | tail -n 5 | tee /tmp/5-wire.log
   grep -q '^PASS' /tmp/5-wire.log || return 1
-  echo "PASS seed $VT_SEED: $cycles unplug cycles ($periods plug-ins, $cycle_ms ms each), $writes user writes, $keys key changes; $(sed -n 's/^PASS //p' /tmp/5-wire.log)"
+  echo "PASS seed $VT_SEED: $cycles unplug cycles ($cycle_ms ms each; $synced waiting for the program to be back; $periods plug-ins, $configured of them configured by the program), $writes user writes, $keys key changes; $(sed -n 's/^PASS //p' /tmp/5-wire.log)"
 }

@@ -167,6 +167,18 @@ boot() {
     </dev/null >"$out/qemu.log" 2>&1
 }
 
+# One guest at a time on this machine: test runs of several build trees side by side would
+# each slow the others' emulation past their time limits.
+lock=${TMPDIR:-/tmp}/vt441x-usb-vm.lock
+exec {lock_fd}>>"$lock"
+waited=$(date +%s)
+if ! flock -w 300 "$lock_fd"; then
+  echo "usb-vm: another run held $lock for 300 s" >&2
+  exit 1
+fi
+waited=$(($(date +%s) - waited))
+[ "$waited" -lt 2 ] || echo "usb-vm: waited $waited s for another run's guest to finish"
+
 start=$(date +%s%N)
 status=0
 # KVM only where it boots this kernel: a guest that prints nothing within a few seconds is
