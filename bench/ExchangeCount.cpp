@@ -34,8 +34,8 @@ class Count {
         tallyBefore_ = tally_.Now();
     }
 
-    // Prints the figures per value under `what`. `minimum`: the fewest exchanges, when the
-    // values are not the chips' pictures (key reads); otherwise the tally's.
+    // Prints the figures per value under `what`. `values`, `minimum` and `settings`: what the
+    // operations a bench made need, when it knows them; otherwise the chips' tally.
     void Print(const char* what, double values = 0, double minimum = 0, double settings = 0) {
         const BridgeCounters after = board_.Bridge().Counters();
         const bench::ChipTally::Figures tally = tally_.Now();
@@ -94,7 +94,9 @@ void CountChannelCalls() {
         SpiBus::Hold(rig.session.Bus())
             ->WriteRead(chip::DecodeRegister, static_cast<std::uint8_t>(i % 10), 1);
     }
-    count.Print("writeread");
+    // The bench knows what it sent: one transaction an operation, of one framing.
+    const double minimum = 2.0 * Operations + 1;
+    count.Print("writeread", Operations, minimum, 1);
 
     count.Start();
     for (int i = 0; i < Operations; ++i) {
@@ -103,7 +105,7 @@ void CountChannelCalls() {
             hold->Queue(chip::DecodeRegister, static_cast<std::uint8_t>(p * 16 + i % 10), 1);
         }
     }
-    count.Print("batch8");
+    count.Print("batch8", Operations, minimum, 1);
 
     // Each press and each release toggles the key line; the next poll reads the key word:
     // one transaction of the same framing each time.
@@ -112,7 +114,7 @@ void CountChannelCalls() {
         rig.board.SetKey(1, 5, i % 2 == 0);
         rig.session.Monitor()->Poll();
     }
-    count.Print("keyread", Operations, 2.0 * Operations + 1, 1);
+    count.Print("keyread", Operations, minimum, 1);
 
     const BridgeCounters before = rig.board.Bridge().Counters();
     for (int i = 0; i < Operations; ++i) {

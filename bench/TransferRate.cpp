@@ -1,9 +1,10 @@
 // Back-to-back transfers: 2-byte writes at 128 kbit/s through the channel, the MCP2210 driver
 // and the virtual board in real time, with the connection monitor running, against the same
-// traffic timed by the simulator alone (a transfer's two 1 ms exchanges and the wire beyond
-// the first, slept as the board sleeps them, nothing else). The two take turns, second by
-// second, so both see the same machine; their ratio is what the host's stack costs.
-//   vt_bench_transfer_rate [SECONDS]       default 8 (half of them each way)
+// traffic timed by the simulator alone: a transfer's two 1 ms exchanges and the wire beyond
+// the first, and the monitor's pin reads as often as it made them, slept as the board sleeps
+// them, nothing else. The two take turns, second by second, so both see the same machine;
+// the median of the turns' ratios is what the host's stack costs.
+//   vt_bench_transfer_rate [SECONDS]       default 10 (half of them each way)
 // Prints one figure a line: NAME VALUE.
 #include <algorithm>
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "bench/BoardRig.h"
 #include "chip/ChipTables.h"
@@ -27,9 +29,17 @@ void Wait(std::chrono::milliseconds time) {
     platform::WaitOnMainThread([] { return false; }, time);
 }
 
+constexpr std::uint8_t GetPinValues = 0x31;
+
+struct Turn {
+    double transfersPerSecond = 0;
+    double pinReadsPerSecond = 0;
+};
+
 // Transfers a second through the whole stack, for `time` (the main thread runs the
-// monitor's hand-overs meanwhile).
-double ThroughTheStack(bench::BoardRig& rig, std::chrono::milliseconds time) {
+// monitor's hand-overs meanwhile), and the monitor's pin reads meanwhile.
+Turn ThroughTheStack(bench::BoardRig& rig, std::chrono::milliseconds time) {
+    const std::uint64_t pinsBefore = rig.board.Bridge().Counters().perCommand[GetPinValues];
     std::atomic<bool> stop{false};
     std::uint64_t transfers = 0;
     double seconds = 0;
@@ -45,16 +55,24 @@ double ThroughTheStack(bench::BoardRig& rig, std::chrono::milliseconds time) {
     Wait(time);
     stop.store(true);
     sender.join();
-    return static_cast<double>(transfers) / seconds;
+    const std::uint64_t pins = rig.board.Bridge().Counters().perCommand[GetPinValues] - pinsBefore;
+    return {static_cast<double>(transfers) / seconds, static_cast<double>(pins) / seconds};
 }
 
-// The same transfers as the simulator times them, with nothing of the host in between.
-double SimulatorAlone(bench::BoardRig& rig, std::chrono::milliseconds time) {
+// The same traffic as the simulator times it, with nothing of the host in between.
+double SimulatorAlone(bench::BoardRig& rig, std::chrono::milliseconds time,
+                      double pinReadsPerSecond) {
     auto& bridge = rig.board.Bridge();
     const std::int64_t wireUs = bridge.CurrentSpiSettings().ClockingUs(2, true, true);
     std::uint64_t transfers = 0;
+    std::uint64_t pinReads = 0;
     const auto start = Clock::now();
     while (Clock::now() - start < time) {
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (static_cast<double>(pinReads) < elapsed * pinReadsPerSecond) {
+            bridge.PassTime(FrameUs);  // the monitor's pin read
+            ++pinReads;
+        }
         bridge.PassTime(FrameUs);  // the exchange that starts it
         bridge.HostWait(std::max<std::int64_t>(wireUs - FrameUs, 0));  // the wire beyond it
         bridge.PassTime(FrameUs);                                      // the exchange that collects
@@ -67,7 +85,7 @@ double SimulatorAlone(bench::BoardRig& rig, std::chrono::milliseconds time) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int seconds = std::max(argc > 1 ? std::atoi(argv[1]) : 8, 2);
+    const int seconds = std::max(argc > 1 ? std::atoi(argv[1]) : 10, 2);
     bench::BoardRig rig(virtualboard::Pacing::RealTime, true);
     if (!rig.WaitForConnection()) {
         std::fprintf(stderr, "the virtual board did not connect\n");
@@ -77,20 +95,30 @@ int main(int argc, char** argv) {
     ThroughTheStack(rig, std::chrono::milliseconds(200));  // the settings write, warm caches
     double stack = 0;
     double alone = 0;
+    double pinReads = 0;
+    std::vector<double> ratios;
     const int turns = seconds / 2;
     for (int turn = 0; turn < turns; ++turn) {
-        stack += ThroughTheStack(rig, std::chrono::seconds(1));
-        alone += SimulatorAlone(rig, std::chrono::seconds(1));
+        const Turn through = ThroughTheStack(rig, std::chrono::seconds(1));
+        const double simulated =
+            SimulatorAlone(rig, std::chrono::seconds(1), through.pinReadsPerSecond);
+        stack += through.transfersPerSecond / turns;
+        alone += simulated / turns;
+        pinReads += through.pinReadsPerSecond / turns;
+        ratios.push_back(through.transfersPerSecond / simulated);
     }
-    stack /= turns;
-    alone /= turns;
+    std::sort(ratios.begin(), ratios.end());
+    const double median = turns % 2 == 1
+                              ? ratios[ratios.size() / 2]
+                              : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
     const double bound = 1e6 / (2.0 * FrameUs);
     std::printf("b2b.bound_per_second %.1f\n", bound);
     std::printf("b2b.stack_per_second %.1f\n", stack);
     std::printf("b2b.alone_per_second %.1f\n", alone);
     std::printf("b2b.stack_of_bound %.4f\n", stack / bound);
     std::printf("b2b.alone_of_bound %.4f\n", alone / bound);
-    std::printf("b2b.ratio %.4f\n", stack / alone);
+    std::printf("b2b.ratio %.4f\n", median);
+    std::printf("b2b.pin_reads_per_second %.1f\n", pinReads);
     std::printf(
         "b2b.wire_us %lld\n",
         static_cast<long long>(rig.board.Bridge().CurrentSpiSettings().ClockingUs(2, true, true)));
