@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -229,5 +230,43 @@ TEST(ChipModelTest, ChangesGrowWithCommandsKeysAndModelButNotWithTheReadCommand)
     chip.SetModel(9);  // not a model
     EXPECT_FALSE(grew());
 }
+
+}  // namespace
+
+// --- pictures: what a viewer saw change ---
+
+namespace {
+
+struct PictureCase {
+    const char* name;
+    Commands transaction;  // all in one transaction
+    std::uint64_t pictures;
+};
+
+class ChipPictureTest : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(ChipPictureTest, ATransactionThatChangesTheDigitsIsOnePictureHoweverManyCommands) {
+    SimulatedChip chip(2);
+    Send(chip, {{0x1b, 0x05}});  // position 0 shows 5
+    const std::uint64_t before = chip.Pictures();
+    chip.BeginTransaction();
+    for (const auto& [address, data] : GetParam().transaction) {
+        chip.Exchange(address);
+        chip.Exchange(data);
+    }
+    chip.EndTransaction();
+    EXPECT_EQ(chip.Pictures() - before, GetParam().pictures);
+    EXPECT_EQ(chip.Snapshot(0).pictures, chip.Pictures());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ChipPictureTest,
+    ::testing::Values(
+        PictureCase{"ThreeDigitsAtOnce", {{0x1b, 0x01}, {0x1b, 0x12}, {0x1b, 0x23}}, 1},
+        PictureCase{"TheSameValueAgain", {{0x1b, 0x05}}, 0},
+        PictureCase{"ChangedAndChangedBack", {{0x1b, 0x06}, {0x1b, 0x05}}, 0},
+        PictureCase{"ASettingOnly", {{0x1a, 0x01}}, 0},
+        PictureCase{"OneSegmentDark", {{0x1c, 0x80}}, 1}, PictureCase{"NothingSent", {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
