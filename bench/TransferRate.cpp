@@ -112,13 +112,13 @@ int main(int argc, char** argv) {
                               ? ratios[ratios.size() / 2]
                               : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
     const double bound = 1e6 / (2.0 * FrameUs);
-    std::printf("b2b.bound_per_second %.1f\n", bound);
-    std::printf("b2b.stack_per_second %.1f\n", stack);
-    std::printf("b2b.alone_per_second %.1f\n", alone);
-    std::printf("b2b.stack_of_bound %.4f\n", stack / bound);
-    std::printf("b2b.alone_of_bound %.4f\n", alone / bound);
-    std::printf("b2b.ratio %.4f\n", median);
-    std::printf("b2b.pin_reads_per_second %.1f\n", pinReads);
+    std::printf("bound_per_second %.1f\n", bound);
+    std::printf("stack_per_second %.1f\n", stack);
+    std::printf("alone_per_second %.1f\n", alone);
+    std::printf("stack_of_bound %.4f\n", stack / bound);
+    std::printf("alone_of_bound %.4f\n", alone / bound);
+    std::printf("ratio %.4f\n", median);
+    std::printf("pin_reads_per_second %.1f\n", pinReads);
     std::printf(
         "b2b.wire_us %lld\n",
         static_cast<long long>(rig.board.Bridge().CurrentSpiSettings().ClockingUs(2, true, true)));
