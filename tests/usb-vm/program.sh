@@ -126,17 +126,32 @@ whole_program_scenario() {
   program_close || return 1
   local checked=""
   if "$program" --help 2>/dev/null | grep -q -- --check-board; then
-    local check=/tmp/4-check-board.log status=0
-    timeout 60 "$program" --check-board >"$check" 2>&1 || status=$?
-    cat "$check"
+    local check=/tmp/4-check-board.log status attempt
+    # Under emulation the device side can be scheduled late, so that a transfer finds its
+    # wire still busy once: a check whose only differing facts are such transfers, each
+    # answered in the end, is run again (three runs at most). Any other fact fails at once.
+    for attempt in 1 2 3; do
+      status=0
+      timeout 60 "$program" --check-board >"$check" 2>&1 || status=$?
+      cat "$check"
+      [ "$status" -eq 1 ] && [ "$attempt" -lt 3 ] && only_late_transfers_differ "$check" || break
+      echo "(--check-board run $attempt: only late transfers differ; running it again)"
+    done
     [ "$status" -eq 0 ] || { echo "FAIL --check-board exited with $status"; return 1; }
     if grep -vqiE '(^|[^a-z])ok([^a-z]|$)' "$check"; then
       echo "FAIL --check-board printed a line that is not ok"
       return 1
     fi
-    checked=", --check-board all ok"
+    checked=", --check-board all ok (run $attempt)"
   fi
   echo "PASS connected, $port1 demonstration transfers on port 1, not connected after the unplug, connected $back ms after the replug, exit 0$checked"
+}
+
+# only_late_transfers_differ FILE: every DIFFERS line of a board check is a transfer that was
+# answered (a reply word) after busy answers.
+only_late_transfers_differ() {
+  grep -q '^DIFFERS' "$1" &&
+    ! grep '^DIFFERS' "$1" | grep -vqE '^DIFFERS +transfer on GP[01] .*reply word 0x[0-9a-f]+ in [0-9.]+ ms, [1-9][0-9]* busy answers?$'
 }
 
 stress_scenario() {
