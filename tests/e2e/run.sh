@@ -1,5 +1,4 @@
 #!/usr/bin/env bash
-# shellcheck disable=SC2034  # the control positions are read through name references
 # The program in a real window, driven as a user drives it: under Xvfb on the virtual board,
 # with the SPI log in a file, xdotool clicks and types at the controls' fixed positions.
 #   tests/e2e/run.sh PROGRAM XTOOL OUTDIR
@@ -10,6 +9,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/xsession.sh
 source "$here/xsession.sh"
+# shellcheck source=tests/e2e/controls.sh
+source "$here/controls.sh"
 
 if [ $# -ne 3 ]; then
   echo "usage: $0 PROGRAM XTOOL OUTDIR" >&2
@@ -22,23 +23,6 @@ mkdir -p "$out"
 out=$(realpath "$out")
 rm -f "$out"/*.png "$out/spi.log" "$out/program.log"
 spilog=$out/spi.log
-
-# Where the controls are: each card's top-left in the main window's client area, and the
-# centres of its controls inside the card (read through click_on's name references).
-card1=(80 5)
-card2=(375 5)
-register_list=(174 318)
-data_entry=(134 342)
-send_button=(137 398)
-demo_list=(167 202)
-start_button=(141 260)
-stop_button=(223 260)
-
-# click_on CARD CONTROL: clicks the centre of a card's control.
-click_on() {
-  local -n card=$1 control=$2
-  vt_click $((card[0] + control[0])) $((card[1] + control[1]))
-}
 
 program_pid=""
 finish() {
@@ -121,10 +105,7 @@ vt_shot "$out/3-register-written.png"
 
 # Port 2: the first demonstration, Start; it writes the decode register of its numbers.
 decode_on_port2='^[0-9]+ cs=2 tx=([0-9a-f]{2} [0-9a-f]{2} )*1b [0-9a-f]{2}( |$)'
-click_on card2 demo_list
-sleep 0.2
-xdotool key Home Return
-click_on card2 start_button
+start_first_demo card2
 vt_poll 5 "decode-register writes under cs=2" log_has "$decode_on_port2" 5 ||
   fail "the demonstration on port 2 wrote no decode register"
 vt_shot "$out/4-demonstration-running.png"

@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# The program in a real window when what is around it misbehaves, a demonstration running:
+# closing the window ends the process with 0 within 2 s behind a bridge that answers slowly
+# or lies and behind an SPI log whose reader stopped reading, and a pipe whose reader went
+# away (| head) does not end the program.
+#   tests/e2e/edges.sh PROGRAM XTOOL OUTDIR
+# OUTDIR receives each case's output and a screenshot of a failure. Every wait is bounded;
+# each case takes a few seconds.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/xsession.sh
+source "$here/xsession.sh"
+# shellcheck source=tests/e2e/controls.sh
+source "$here/controls.sh"
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 PROGRAM XTOOL OUTDIR" >&2
+  exit 2
+fi
+program=$(realpath "$1")
+xtool=$(realpath "$2")
+out=$3
+mkdir -p "$out"
+out=$(realpath "$out")
+rm -rf "${out:?}"/edges-*
+export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
+VT_APPLICATION_TITLE="VT441x USB-SPI Controller"  # the title of the program's message boxes
+
+program_pid=""
+status_file=""
+helper_pids=()
+# Ends whatever a case left running (the program, a reader that holds a FIFO open).
+end_case() {
+  local pid
+  for pid in "$program_pid" "${helper_pids[@]}"; do
+    if [ -n "$pid" ] && vt_running "$pid"; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  program_pid=""
+  status_file=""
+  helper_pids=()
+}
+trap 'end_case; vt_x_stop' EXIT
+
+failures=0
+case_dir=""
+# fail WHAT: the current case failed; its output is shown and the screen kept.
+fail() {
+  echo "FAIL $case_name: $*" >&2
+  vt_shot "$case_dir/failed.png" 2>/dev/null || true
+  sed 's/^/  err: /' "$case_dir/program.err" >&2 2>/dev/null || true
+  failures=$((failures + 1))
+  return 1
+}
+
+begin_case() {
+  case_name=$1
+  case_dir=$out/edges-$2
+  mkdir -p "$case_dir"
+}
+
+program_ended() {
+  ! vt_running "$program_pid"
+}
+
+# count_windows TITLE: how many visible windows have exactly that title.
+count_windows() {
+  local id count=0
+  for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && count=$((count + 1))
+  done
+  echo "$count"
+}
+
+# With the program started (program_pid set): waits for its window, starts the first
+# demonstration on port 2, waits for what $1 describes (the command after it) and then closes
+# the window; the process must end with 0 within 2 s.
+demo_then_close() {
+  local what=$1 main
+  shift
+  main=$(vt_wait_window "$VT_MAIN_TITLE" 20) || fail "the main window did not appear" || return
+  vt_check_main_geometry "$main" || fail "the main window is not where its controls are" || return
+  vt_wait_window "$VT_BOARD_TITLE" 10 >/dev/null || fail "no virtual board window" || return
+  start_first_demo card2
+  vt_poll 10 "$what" "$@" || fail "$what: not seen" || return
+  vt_running "$program_pid" || fail "the program ended before its window was closed" || return
+  close_and_expect_exit_0 "$main"
+}
+
+close_and_expect_exit_0() {
+  local closed ended status=0
+  "$xtool" close "$1" || fail "the close request could not be sent" || return
+  closed=$(vt_now_ms)
+  vt_poll 2 "the program to end" program_ended ||
+    fail "still running 2 s after its window was closed" || return
+  ended=$(vt_now_ms)
+  if [ -n "$status_file" ]; then  # not a child of this shell: its parent wrote the status
+    vt_poll 2 "the program's exit status" test -s "$status_file" || fail "no exit status" || return
+    status=$(cat "$status_file")
+  else
+    wait "$program_pid" || status=$?
+  fi
+  program_pid=""
+  [ "$status" -eq 0 ] || fail "exited with $status, not 0" || return
+  echo "ok   $case_name (closing took $((ended - closed)) ms)"
+}
+
+# stderr_has PATTERN: the program has told PATTERN on its standard error.
+stderr_has() {
+  grep -qE -e "$1" "$case_dir/program.err" 2>/dev/null
+}
+
+# log_has PATTERN: the case's SPI log has a line matching PATTERN.
+log_has() {
+  grep -qE -e "$1" "$case_dir/spi.log" 2>/dev/null
+}
+
+# bridge_case FAULT WHAT COMMAND...: a bridge that lies or answers slowly, the demonstration's
+# transfers asking for the bus; closes once COMMAND (described by WHAT) holds.
+bridge_case() {
+  local fault=$1
+  shift
+  begin_case "close behind a bridge with $fault" "$fault"
+  "$program" --virtual-board --virtual-fault "$fault" --spi-log "$case_dir/spi.log" \
+    >"$case_dir/program.out" 2>"$case_dir/program.err" &
+  program_pid=$!
+  demo_then_close "$@"
+  end_case
+}
+
+# The reader takes the first lines, then holds the FIFO open and reads nothing more; what it
+# left is filled up here (the demonstration alone would take half a minute). A one-byte write
+# that cannot finish in 0.2 s shows that the FIFO is full.
+fifo_full() {
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  ! timeout 0.2 bash -c 'printf x >"$1"' _ "$fifo"
+}
+reader_stopped() {
+  [ "$(grep -c ' cs=2 ' "$case_dir/read.out" 2>/dev/null)" -ge 5 ] || return 1
+  dd if=/dev/zero of="$fifo" bs=4096 count=16 oflag=nonblock 2>/dev/null
+  fifo_full
+}
+blocked_log_case() {
+  begin_case "close behind an SPI log whose reader stopped" fifo
+  fifo=$case_dir/spi.fifo
+  mkfifo "$fifo"
+  { head -n 5 >"$case_dir/read.out"; exec sleep 60; } <"$fifo" &
+  helper_pids+=($!)
+  "$program" --virtual-board --spi-log "$fifo" \
+    >"$case_dir/program.out" 2>"$case_dir/program.err" &
+  program_pid=$!
+  demo_then_close "the reader to stop and the FIFO to fill up" reader_stopped
+  end_case
+}
+
+# `--spi-log - | head -n 20`: head leaves after 20 lines; the program goes on, tells the
+# user in the window that the log stopped, and still ends with 0 when closed.
+closed_pipe_case() {
+  begin_case "a standard output pipe whose reader went away" pipe
+  local pidfile=$case_dir/program.pid main
+  status_file=$case_dir/program.status
+  {
+    "$program" --virtual-board --spi-log - 2>"$case_dir/program.err" &
+    echo $! >"$pidfile"
+    wait $!
+    echo $? >"$status_file"
+  } | head -n 20 >"$case_dir/head.out" &
+  local head_pid=$!
+  helper_pids+=("$head_pid")
+  vt_poll 10 "the program to start" test -s "$pidfile" || fail "the program did not start" ||
+    return
+  program_pid=$(cat "$pidfile")
+  main=$(vt_wait_window "$VT_MAIN_TITLE" 20) || fail "the main window did not appear" || return
+  vt_check_main_geometry "$main" || fail "the main window is not where its controls are" || return
+  vt_wait_window "$VT_BOARD_TITLE" 10 >/dev/null || fail "no virtual board window" || return
+  start_first_demo card2
+  head_ended() { ! vt_running "$head_pid"; }
+  vt_poll 10 "head to take its 20 lines and leave" head_ended || fail "head never ended" || return
+  [ "$(grep -cE '^[0-9]+ cs=2 tx=' "$case_dir/head.out")" -eq 20 ] ||
+    fail "head did not get 20 SPI log lines" || return
+  vt_poll 5 "the reason the log stopped, on standard error" stderr_has 'stopped' ||
+    fail "the program did not say that the log stopped" || return
+  # The window still answers: the notice that the log stopped comes up beside it.
+  notice_shown() { [ "$(count_windows "$VT_APPLICATION_TITLE")" -ge 1 ]; }
+  vt_poll 5 "the notice window" notice_shown || fail "no notice that the log stopped" || return
+  vt_running "$program_pid" || fail "the program ended when its standard output closed" || return
+  close_and_expect_exit_0 "$main"
+  end_case
+}
+
+vt_x_start || { echo "FAIL: no X server" >&2; exit 1; }
+bridge_case slow-busy "a failed transfer on port 2" log_has '^[0-9]+ cs=2 tx=.* result=-'
+bridge_case lying-bit-rate "the refusal on standard error" stderr_has 'settings the program cannot'
+blocked_log_case
+closed_pipe_case
+if [ "$failures" -ne 0 ]; then
+  echo "e2e edges: $failures case(s) failed; their output is in $out" >&2
+  exit 1
+fi
