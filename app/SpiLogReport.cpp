@@ -4,9 +4,8 @@
 #include "platform/ShowMessage.h"
 #include "platform/Translate.h"
 
-void ReportSpiLogTrouble(const std::string& reason, std::FILE* err) {
-    std::fprintf(err, "vt441x-tester: %s\n", reason.c_str());
-    std::fflush(err);
+void ReportSpiLogTrouble(const std::string& reason, platform::ErrorLineWriter& err) {
+    err.Write(reason);
     platform::PostToMainThread([reason] {
         platform::ShowNotice(platform::Tr(SpiLogTroubleText).arg(QString::fromStdString(reason)));
     });

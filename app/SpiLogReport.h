@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QtGlobal>
-#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "platform/ErrorLineWriter.h"
 
 // The message box's text, followed by the reason (UTF-8, a text to translate).
 inline constexpr const char* SpiLogTroubleText = QT_TRANSLATE_NOOP("vt441x", "SPI日志无法写入：%1");
 
 // Tells the user that the SPI log cannot be written, whether at start or later: one line on
-// `err`, and a message box that is shown without waiting for anyone to close it. Any thread:
-// the box is handed to the user-interface thread and not waited for.
-void ReportSpiLogTrouble(const std::string& reason, std::FILE* err = stderr);
+// `err` (dropped when it has no room), and a message box that is shown without waiting for
+// anyone to close it. Any thread: the box is handed to the user-interface thread and not
+// waited for.
+void ReportSpiLogTrouble(const std::string& reason, platform::ErrorLineWriter& err);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,20 +20,24 @@
 #include "app/StartupProbe.h"
 #include "app/main_form.h"
 #include "card/testCard.h"
+#include "platform/ErrorLineWriter.h"
+#include "platform/QtMessageLines.h"
 #include "platform/ShowMessage.h"
 
 namespace {
 
-void Run(QApplication& app, const CommandLine& options) {
+void Run(QApplication& app, const CommandLine& options,
+         const std::shared_ptr<platform::ErrorLineWriter>& err) {
     SetUpApplication(app);
 
-    BridgeStack bridges(options, [](const std::string& reason) { ReportSpiLogTrouble(reason); });
+    BridgeStack bridges(options,
+                        [err](const std::string& reason) { ReportSpiLogTrouble(reason, *err); });
 
     TForm1 window(nullptr, bridges.Library());
     // Before the monitor's first poll, 50 ms after the window started it.
-    const OpenFailureReport report(window.Liveness(), [&window](const std::string& reason) {
-        window.SetStatusTooltip(reason);
-    });
+    const OpenFailureReport report(
+        window.Liveness(),
+        [&window](const std::string& reason) { window.SetStatusTooltip(reason); }, err);
     bridges.Driver().SetReasonObserver(report);
     window.FormCreate();
     const StartupProbe probe(window);  // benchmarks only: off without its variable
@@ -72,13 +77,20 @@ int main(int argc, char** argv) {
     if (options.checkBoard) {
         return RunBoardCheck(options, std::cout);
     }
+    // Reasons are told from threads that must not wait (the monitor holds the bus lock), and
+    // Qt's own warnings come from the window's thread: none of them waits for a standard
+    // error nobody reads.
+    const std::shared_ptr<platform::ErrorLineWriter> err =
+        platform::ErrorLineWriter::ForStandardError();
+    platform::SendQtMessagesTo(
+        platform::ErrorLineWriter::ForStandardError(""));  // as Qt words them
     QApplication app(argc, argv);
     const ScopedTranslation translation(ChooseLanguage(options.language, ProcessEnvironment));
     if (!translation.Installed()) {
-        std::cerr << "vt441x-tester: the English translation cannot be loaded\n";
+        err->Write("the English translation cannot be loaded");
     }
     try {
-        Run(app, options);
+        Run(app, options, err);
     } catch (const std::exception& e) {
         platform::ShowException(QString::fromUtf8(e.what()));
     } catch (...) {

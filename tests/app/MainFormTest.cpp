@@ -10,6 +10,7 @@
 #include <QTest>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -261,7 +262,8 @@ TEST_F(WindowTest, AnOpenFailureIsToldOnStandardErrorAndInTheStatusTooltip) {
     std::FILE* err = std::tmpfile();
     ASSERT_NE(err, nullptr);
     const OpenFailureReport report(
-        form->Liveness(), [&](const std::string& reason) { form->SetStatusTooltip(reason); }, err);
+        form->Liveness(), [&](const std::string& reason) { form->SetStatusTooltip(reason); },
+        std::make_shared<platform::ErrorLineWriter>(::fileno(err), "vt441x-tester: "));
     std::thread monitorLike([&] { report("permission denied on /dev/hidraw3"); });
     monitorLike.join();
     QCoreApplication::processEvents();
@@ -321,8 +323,9 @@ TEST_F(WindowTest, AnSpiLogThatCannotBeWrittenIsToldOnStandardErrorAndInABoxThat
     std::FILE* err = std::tmpfile();
     ASSERT_NE(err, nullptr);
     // From the log's writer thread, which must not wait for the window.
+    platform::ErrorLineWriter errLines(::fileno(err), "vt441x-tester: ");
     std::thread writerLike(
-        [&] { ReportSpiLogTrouble("the SPI log file \"x\" stopped: EIO", err); });
+        [&] { ReportSpiLogTrouble("the SPI log file \"x\" stopped: EIO", errLines); });
     writerLike.join();
     EXPECT_TRUE(boxes.empty());
     QCoreApplication::processEvents();

@@ -155,6 +155,30 @@ blocked_log_case() {
   end_case
 }
 
+# The standard error a full FIFO nobody reads, and a bridge whose key lines are outputs: the
+# driver tells that at the open, under the bus lock, and must not wait for room to do so;
+# without XDG_RUNTIME_DIR, Qt warns at start from the window's thread as well.
+blocked_stderr_case() {
+  begin_case "a standard error nobody reads, with a reason to tell" stderr
+  fifo=$case_dir/stderr.fifo
+  mkfifo "$fifo"
+  exec sleep 60 <>"$fifo" &  # read and write: the open waits for no one
+  helper_pids+=($!)
+  local holder=$!
+  holds_fifo() { [ "$(readlink "/proc/$holder/fd/0")" = "$fifo" ]; }
+  vt_poll 5 "the FIFO to be held open" holds_fifo || fail "nothing holds the FIFO open" || return
+  dd if=/dev/zero of="$fifo" bs=4096 count=16 oflag=nonblock 2>/dev/null
+  fifo_full || fail "the FIFO for the standard error is not full" || return
+  env -u XDG_RUNTIME_DIR "$program" --virtual-board --virtual-fault key-lines-outputs \
+    --spi-log "$case_dir/spi.log" >"$case_dir/program.out" 2>"$fifo" &
+  program_pid=$!
+  demo_then_close "the demonstration's lines in the SPI log" log_has_demo_lines
+  end_case
+}
+log_has_demo_lines() {
+  [ "$(grep -cE '^[0-9]+ cs=2 tx=.* rx=[0-9a-f]{2}' "$case_dir/spi.log" 2>/dev/null)" -ge 5 ]
+}
+
 # `--spi-log - | head -n 20`: head leaves after 20 lines; the program goes on, tells the
 # user in the window that the log stopped, and still ends with 0 when closed.
 closed_pipe_case() {
@@ -194,6 +218,7 @@ vt_x_start || { echo "FAIL: no X server" >&2; exit 1; }
 bridge_case slow-busy "a failed transfer on port 2" log_has '^[0-9]+ cs=2 tx=.* result=-'
 bridge_case lying-bit-rate "the refusal on standard error" stderr_has 'settings the program cannot'
 blocked_log_case
+blocked_stderr_case
 closed_pipe_case
 if [ "$failures" -ne 0 ]; then
   echo "e2e edges: $failures case(s) failed; their output is in $out" >&2
