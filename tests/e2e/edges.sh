@@ -204,8 +204,14 @@ closed_pipe_case() {
   vt_poll 10 "head to take its 20 lines and leave" head_ended || fail "head never ended" || return
   [ "$(grep -cE '^[0-9]+ cs=2 tx=' "$case_dir/head.out")" -eq 20 ] ||
     fail "head did not get 20 SPI log lines" || return
-  vt_poll 5 "the reason the log stopped, on standard error" stderr_has 'stopped' ||
-    fail "the program did not say that the log stopped" || return
+  told_or_ended() { stderr_has 'stopped' || program_ended; }
+  vt_poll 5 "the reason the log stopped, on standard error" told_or_ended
+  if program_ended; then
+    vt_poll 2 "its exit status" test -s "$status_file" || true
+    fail "the program ended (status $(cat "$status_file" 2>/dev/null)) when its standard output closed"
+    return
+  fi
+  stderr_has 'stopped' || fail "the program did not say that the log stopped" || return
   # The window still answers: the notice that the log stopped comes up beside it.
   notice_shown() { [ "$(count_windows "$VT_APPLICATION_TITLE")" -ge 1 ]; }
   vt_poll 5 "the notice window" notice_shown || fail "no notice that the log stopped" || return
