@@ -46,8 +46,8 @@ Turn ThroughTheStack(bench::BoardRig& rig, std::chrono::milliseconds time) {
     std::thread sender([&] {
         const auto start = Clock::now();
         for (std::uint8_t i = 0; !stop.load(); ++i) {
-            SpiBus::Hold(rig.session.Bus())->WriteRead(chip::DecodeRegister,
-                                             static_cast<std::uint8_t>(i % 10), 1);
+            SpiBus::Hold(rig.session.Bus())
+                ->WriteRead(chip::DecodeRegister, static_cast<std::uint8_t>(i % 10), 1);
             ++transfers;
         }
         seconds = std::chrono::duration<double>(Clock::now() - start).count();

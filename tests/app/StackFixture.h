@@ -48,4 +48,3 @@ inline CommandLine VirtualBoardOptions(std::string logFile = {}) {
     options.spiLogFile = std::move(logFile);
     return options;
 }
-

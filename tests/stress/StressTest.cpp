@@ -8,9 +8,9 @@
 // only has when that is set too. The summary says when a run was cut short.
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <cstdio>
 #include <cstdlib>
-#include <bitset>
 #include <optional>
 #include <string>
 

@@ -194,10 +194,10 @@ void MeasureOwnCost(GadgetRig& rig, Outcome& outcome) {
         presence.push_back(Since(start));
     }
     const double ratio = Median(stack) / Median(bare);
-    std::printf("MEASURE writeread-us=%.0f bare-us=%.0f wire-us=%lld presence-check-us=%.1f "
-                "ratio=%.3f\n",
-                Median(stack), Median(bare), static_cast<long long>(wireUs), Median(presence),
-                ratio);
+    std::printf(
+        "MEASURE writeread-us=%.0f bare-us=%.0f wire-us=%lld presence-check-us=%.1f "
+        "ratio=%.3f\n",
+        Median(stack), Median(bare), static_cast<long long>(wireUs), Median(presence), ratio);
     char note[64];
     std::snprintf(note, sizeof note, "WriteRead / bare exchanges %.3f", ratio);
     outcome.Note(note);
