@@ -3,22 +3,12 @@
 # from guest.sh; SC2317: the functions defined inside are called through vt_poll.)
 # Scenarios 4 and 5 of guest.sh (sourced there): the whole program, vt441x-tester without
 # --virtual-board, under Xvfb in the guest, against vt-gadget-board behind the USB gadget.
-# Controls are clicked at the same fixed positions as in tests/e2e/run.sh.
+# Controls are clicked at the same fixed positions as in tests/e2e/ (controls.sh).
 
-card1=(80 5)
-card2=(375 5)
-register_list=(174 318)
-data_entry=(134 342)
-send_button=(137 398)
-demo_list=(167 202)
-start_button=(141 260)
+# shellcheck source=tests/e2e/controls.sh
+source "$VT_SOURCE/tests/e2e/controls.sh"
 GroupWriteDemo=3    # port 1 in the stress run: register 0x1d only
 DecimalCountDemo=0  # port 2: 0x1b and 0x00-0x0f
-
-click_on() {
-  local -n card=$1 control=$2
-  vt_click $((card[0] + control[0])) $((card[1] + control[1]))
-}
 
 # --- the device side: vt-gadget-board as a coprocess, one command and one answer a line
 board_start() {
