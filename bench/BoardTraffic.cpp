@@ -32,6 +32,7 @@
 #include "app/CommandLine.h"
 #include "app/main_form.h"
 #include "bench/AllocationCounter.h"
+#include "bench/PeakResident.h"
 #include "card/testCard.h"
 
 namespace {
@@ -102,20 +103,6 @@ double ProcessCpuSeconds(long pid) {
         }
     }
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double PeakRssMb() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            double kb = 0;
-            status >> kb;
-            return kb / 1024.0;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
 }
 
 long FileBytes(const std::string& path) {
@@ -214,7 +201,7 @@ int main(int argc, char** argv) {
     }
     std::printf("allocations_per_value %.2f\n", values > 0 ? allocs / values : 0.0);
     std::printf("allocations_off_main_per_value %.2f\n", values > 0 ? offMain / values : 0.0);
-    std::printf("peak_rss_mb %.1f\n", PeakRssMb());
+    std::printf("peak_rss_mb %.1f\n", bench::PeakResidentMb("self"));
     if (!options.spiLog.empty()) {
         std::printf("spi_log_mb_per_hour %.2f\n",
                     static_cast<double>(logBytes) / elapsed * 3600.0 / (1024.0 * 1024.0));

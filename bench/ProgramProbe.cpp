@@ -20,10 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "bench/PeakResident.h"
 
 namespace {
 
@@ -94,21 +95,6 @@ std::int64_t WaitUntilShown(Child& child) {
             }
             std::fprintf(stderr, "  [program] %s\n", line.c_str());
         }
-    }
-    return -1;
-}
-
-// Peak resident set so far, in MB (VmHWM of /proc/PID/status).
-double PeakResidentMb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            double kb = 0;
-            status >> kb;
-            return kb / 1024.0;
-        }
-        status.ignore(4096, '\n');
     }
     return -1;
 }
@@ -190,7 +176,7 @@ int main(int argc, char** argv) {
         }
         startupsMs.push_back(static_cast<double>(shownUs - startUs) / 1000.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        peakMb = std::max(peakMb, PeakResidentMb(child.pid));
+        peakMb = std::max(peakMb, bench::PeakResidentMb(std::to_string(child.pid)));
         Finish(child, 10000);
     }
     std::sort(startupsMs.begin(), startupsMs.end());
@@ -218,7 +204,7 @@ int main(int argc, char** argv) {
         const std::int64_t wall1 = NowUs();
         Print("idle_cpu_percent",
               100.0 * (cpu1 - cpu0) / (static_cast<double>(wall1 - wall0) * 1e-6));
-        Print("idle_peak_rss_mb", PeakResidentMb(child.pid));
+        Print("idle_peak_rss_mb", bench::PeakResidentMb(std::to_string(child.pid)));
         Finish(child, 15000);
     }
     return 0;
