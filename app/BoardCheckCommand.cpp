@@ -20,7 +20,7 @@ int RunBoardCheck(const CommandLine& options, std::ostream& out) {
         // The monitor's key read: it changes nothing on the chip.
         report =
             mcp2210::CheckBoard(bridges.HidBus(), TSpiChannel::BridgeVid, TSpiChannel::BridgePid,
-                                {chip::ReadCommand, chip::ReadCommand});
+                                bridges.Wiring(), {chip::ReadCommand, chip::ReadCommand});
     }
     out << report.Text();
     out.flush();

@@ -22,18 +22,18 @@ QStringList Describe(const SpiLog::Record& record) {
 BridgeStack::BridgeStack(const CommandLine& options, SpiLog::TroubleObserver logTrouble,
                          virtualboard::Pacing pacing) {
     if (options.virtualBoard) {
-        board_ = std::make_unique<virtualboard::VirtualBoard>(pacing);
+        board_ = std::make_unique<virtualboard::VirtualBoard>(pacing, true, wiring_);
         for (const std::string& name : options.virtualFaults) {
             if (const auto fault = virtualboard::FaultPlan::BridgeFaultNamed(name)) {
                 board_->SetBridgeFault(*fault, true);
             }
         }
-        driver_ = std::make_unique<mcp2210::Mcp2210Library>(board_->HidBus());
+        driver_ = std::make_unique<mcp2210::Mcp2210Library>(board_->HidBus(), wiring_);
     } else {
         auto hidapi = std::make_unique<mcp2210::HidapiBus>();
         startFailure_ = hidapi->InitFailure();
         hidBus_ = std::move(hidapi);
-        driver_ = std::make_unique<mcp2210::Mcp2210Library>(*hidBus_);
+        driver_ = std::make_unique<mcp2210::Mcp2210Library>(*hidBus_, wiring_);
     }
     if (!options.spiLogFile.empty()) {
         auto log = std::make_unique<SpiLog>();
@@ -45,7 +45,7 @@ BridgeStack::BridgeStack(const CommandLine& options, SpiLog::TroubleObserver log
         }
     }
     if (options.expectedDisplay) {
-        expected_ = std::make_unique<expected::ExpectedDisplay>();
+        expected_ = std::make_unique<expected::ExpectedDisplay>(wiring_);
     }
     if (spiLog_ && expected_) {
         logging_ = std::make_unique<LoggingBridge>(*driver_, *spiLog_, expected_.get());

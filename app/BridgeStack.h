@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "board/BoardWiring.h"
 #include "bus/BridgeLibrary.h"
 #include "bus/LoggingBridge.h"
 #include "bus/SpiLog.h"
@@ -42,6 +43,9 @@ class BridgeStack {
     hid::HidBus& HidBus();
     // The library the channel uses.
     BridgeLibrary& Library();
+    // The board's wiring, which the virtual board, the driver, the expected display and the
+    // main window's channel all get.
+    const board::BoardWiring& Wiring() const { return wiring_; }
     // The MCP2210 driver underneath (open-failure reasons).
     mcp2210::Mcp2210Library& Driver() { return *driver_; }
     // The virtual board, or null for a real one.
@@ -65,6 +69,7 @@ class BridgeStack {
   private:
     // Declared in the order they are built; destroyed the other way round, each before what
     // it uses.
+    const board::BoardWiring wiring_;
     std::string startFailure_;
     std::unique_ptr<hid::HidBus> hidBus_;
     std::unique_ptr<virtualboard::VirtualBoard> board_;

@@ -33,7 +33,7 @@ void Run(QApplication& app, const CommandLine& options,
     BridgeStack bridges(options,
                         [err](const std::string& reason) { ReportSpiLogTrouble(reason, *err); });
 
-    TForm1 window(nullptr, bridges.Library());
+    TForm1 window(nullptr, bridges.Library(), bridges.Wiring());
     // Before the monitor's first poll, 50 ms after the window started it.
     const OpenFailureReport report(
         window.Liveness(),

@@ -83,9 +83,9 @@ QString FromUtf8(std::string_view text) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* owner, BridgeLibrary& bridge)
+TForm1::TForm1(QWidget* owner, BridgeLibrary& bridge, const board::BoardWiring& wiring)
     : QWidget(owner),
-      session_(std::make_unique<Session>(bridge)),
+      session_(std::make_unique<Session>(bridge, wiring)),
       Connected(session_->Bus().Connected()),
       BusLock(session_->Bus().Lock()),
       Channel(session_->Bus().View()) {

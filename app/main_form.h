@@ -43,7 +43,8 @@ class TForm1 : public QWidget, public MonitorWindow {
 
     // Makes the global Form1 refer to the window while its constructor runs; resets it when
     // the constructor fails. The monitor starts at the end of construction.
-    TForm1(QWidget* owner, BridgeLibrary& bridge);
+    // `wiring`: the board's, for the channel (see Session).
+    TForm1(QWidget* owner, BridgeLibrary& bridge, const board::BoardWiring& wiring = {});
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;

@@ -49,7 +49,7 @@ class BoardRig {
     void StopRunners();
 
     virtualboard::VirtualBoard board;  // built with the pacing given
-    mcp2210::Mcp2210Library driver{board.HidBus()};
+    mcp2210::Mcp2210Library driver{board.HidBus(), board.Wiring()};
     NullWindow window;
     Session session{driver};
 };

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
         commandLine, [](const std::string& why) { std::cerr << "vt441x-tester: " << why << '\n'; });
     virtualboard::VirtualBoard& board = *bridges.Board();
 
-    auto* window = new TForm1(nullptr, bridges.Library());
+    auto* window = new TForm1(nullptr, bridges.Library(), bridges.Wiring());
     window->FormCreate();
     window->show();
     bridges.ShowBoardWindowBeside(*window);

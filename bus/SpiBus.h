@@ -15,8 +15,9 @@
 // The flag and the count of connections are atomic and read without the lock.
 class SpiBus {
   public:
-    explicit SpiBus(BridgeLibrary& library, bool connected = false)
-        : connected_(connected), channel_(library, connected_) {}
+    explicit SpiBus(BridgeLibrary& library, bool connected = false,
+                    const board::BoardWiring& wiring = {})
+        : connected_(connected), channel_(library, connected_, wiring) {}
     SpiBus(const SpiBus&) = delete;
     SpiBus& operator=(const SpiBus&) = delete;
 
@@ -43,6 +44,8 @@ class SpiBus {
     void BeginConnection() { channel_.BeginConnection(); }
     std::uint32_t Connections() const { return channel_.Connections(); }
 
+    // The board's wiring; it never changes, so it is read without the lock.
+    const board::BoardWiring& Wiring() const { return channel_.Wiring(); }
     // The lock itself, for code that must name it (the main window's BusLock).
     TCriticalSection& Lock() { return lock_; }
     // The channel's read-only views (tests, diagnostics). Without the lock they may be read

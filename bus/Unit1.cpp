@@ -2,8 +2,13 @@
 
 #include <algorithm>
 
-TSpiChannel::TSpiChannel(BridgeLibrary& library, std::atomic<bool>& connected)
-    : library_(library), connected_(connected) {}
+TSpiChannel::TSpiChannel(BridgeLibrary& library, std::atomic<bool>& connected,
+                         const board::BoardWiring& wiring)
+    : library_(library),
+      connected_(connected),
+      wiring_(wiring),
+      PinRoles(wiring.PinRoles()),
+      ActiveCs(0xFFFFu & ~static_cast<std::uint32_t>(wiring.ChipSelects())) {}
 
 std::int32_t TSpiChannel::CountDevices() {
     return library_.CountBridges(BridgeVid, BridgePid);
@@ -21,8 +26,9 @@ void TSpiChannel::Configure(std::uint32_t bitRate) {
     BitRate = bitRate;
     try {
         library_.WriteUsbKeyParameters(Handle, BridgeVid, BridgePid, 128, 0, 500);
-        library_.WritePinConfiguration(Handle, 1, PinRoles.data(), 0xFFFF, 0xFFFF, 0, 0, 1);
-        library_.WritePinDirections(Handle, 0xFFFF);
+        library_.WritePinConfiguration(Handle, 1, PinRoles.data(), wiring_.defaultOutputs,
+                                       wiring_.defaultDirections, 0, 0, 1);
+        library_.WritePinDirections(Handle, wiring_.defaultDirections);
         library_.WriteSpiSettings(Handle, 1, &BitRate, &IdleCs, &ActiveCs, &Delay1, &Delay3,
                                   &Delay2, &TransferLength, &SpiMode);
     } catch (...) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/BoardWiring.h"
 #include "bus/BridgeLibrary.h"
 
 // The program's only path to the display-driver chips: it batches two-byte chip commands
@@ -17,14 +18,15 @@ class TSpiChannel {
   public:
     static constexpr std::uint16_t BridgeVid = 0x04D8;
     static constexpr std::uint16_t BridgePid = 0x00DE;
-    static constexpr std::array<std::uint8_t, 9> PinRoles = {1, 1, 0, 2, 0, 0, 0, 0, 0};
     static constexpr std::uint32_t BatchBytes = 16;  // eight commands
     static constexpr std::uint32_t AreaBytes = 64;
     // Status polls made before a bridge that never reports ready counts as failed
     // (each poll is one USB round trip, so this is about a second on real hardware).
     static constexpr int MaxReadyPolls = 500;
 
-    TSpiChannel(BridgeLibrary& library, std::atomic<bool>& connected);
+    // `wiring`: the board's, whose pin roles and chip selects the channel configures.
+    TSpiChannel(BridgeLibrary& library, std::atomic<bool>& connected,
+                const board::BoardWiring& wiring = {});
     TSpiChannel(const TSpiChannel&) = delete;
     TSpiChannel& operator=(const TSpiChannel&) = delete;
 
@@ -49,6 +51,8 @@ class TSpiChannel {
     }
     std::uint32_t Connections() const { return connections_.load(); }
 
+    const board::BoardWiring& Wiring() const { return wiring_; }
+
     // Read-only views for tests and diagnostics.
     std::uint32_t PendingBytes() const { return PendingCount; }
     std::int32_t PendingChipSelect() const { return BatchCs; }
@@ -62,6 +66,8 @@ class TSpiChannel {
     BridgeLibrary& library_;
     std::atomic<bool>& connected_;
     std::atomic<std::uint32_t> connections_{0};
+    const board::BoardWiring wiring_;
+    const board::PinRoleTable PinRoles;
 
     std::uint16_t LastWord = 0xFFFF;
     std::uint8_t TransferStatus = 0;
@@ -75,7 +81,7 @@ class TSpiChannel {
     std::uint32_t TransferLength = 0;
     std::uint32_t BitRate = 64000;
     std::uint32_t IdleCs = 0x01FF;
-    std::uint32_t ActiveCs = 0xFFFC;
+    std::uint32_t ActiveCs;  // every bit set but the chip selects' (active low)
     std::int32_t BatchCs = 1;
     std::uint32_t Delay1 = 300;
     std::uint32_t Delay2 = 0;

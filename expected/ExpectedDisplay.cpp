@@ -7,14 +7,13 @@
 
 namespace expected {
 
-ExpectedDisplay::ExpectedDisplay() {
+ExpectedDisplay::ExpectedDisplay(const board::BoardWiring& wiring) : wiring_(wiring) {
     chip1_.Forget();
     chip2_.Forget();
 }
 
 bool ExpectedDisplay::Reaches(const ExpectedChip& chip, int port, std::uint32_t chipSelect) const {
-    const std::uint32_t lines = chipSelect & 3u;  // port 1 on line 0, port 2 on line 1
-    return chip.HasChipSelect() ? (lines >> (port - 1) & 1u) != 0 : lines != 0;
+    return wiring_.Reaches(port, chip.HasChipSelect(), chipSelect);
 }
 
 void ExpectedDisplay::TransferDone(std::uint32_t chipSelect, const std::uint8_t* tx,
@@ -40,7 +39,7 @@ void ExpectedDisplay::TransferDone(std::uint32_t chipSelect, const std::uint8_t*
                     chip.Lose(tx[at], tx[at + 1]);
                 }
             }
-            const bool ownSelect = (chipSelect >> (port - 1) & 1u) != 0;
+            const bool ownSelect = (chipSelect & wiring_.ChipSelectOf(port)) != 0;
             if (result == 0 && ownSelect && rxCount >= 2) {
                 chip.KeyWordRead(chip::ReplyWord(rx[rxCount - 2], rx[rxCount - 1]));
             }

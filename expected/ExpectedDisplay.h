@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "board/BoardWiring.h"
 #include "bus/TransferObserver.h"
 #include "expected/ExpectedChip.h"
 
@@ -38,7 +39,8 @@ class ExpectedDisplay final : public TransferObserver {
         std::array<std::uint8_t, KeptBytes> rx{};
     };
 
-    ExpectedDisplay();
+    // `wiring`: which chip-select line reaches which port.
+    explicit ExpectedDisplay(const board::BoardWiring& wiring = {});
     ExpectedDisplay(const ExpectedDisplay&) = delete;
     ExpectedDisplay& operator=(const ExpectedDisplay&) = delete;
 
@@ -65,6 +67,7 @@ class ExpectedDisplay final : public TransferObserver {
     bool Reaches(const ExpectedChip& chip, int port, std::uint32_t chipSelect) const;
     void NotifyChange();
 
+    const board::BoardWiring wiring_;
     mutable std::mutex mutex_;
     ExpectedChip chip1_;
     ExpectedChip chip2_;

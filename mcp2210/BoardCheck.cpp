@@ -17,12 +17,10 @@ namespace {
 namespace p = protocol;
 
 // The settings the program gives the bridge when it connects (see bus/Unit1).
-constexpr std::array<std::uint8_t, 9> PinRoles = {1, 1, 0, 2, 0, 0, 0, 0, 0};
 constexpr std::uint16_t AllPins = p::PinMask;
 constexpr std::uint32_t CheckRate = 64000;
 constexpr std::uint16_t CsToDataSteps = 3;  // 300 us
 constexpr std::uint8_t SpiMode = 3;
-constexpr std::uint16_t ChipSelects = 0x0003;  // GP0 (port 1), GP1 (port 2)
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -42,6 +40,46 @@ std::string Failed(std::int32_t error) {
     return Format("no usable answer (error %d)", static_cast<int>(error));
 }
 
+const char* RoleName(std::uint8_t role) {
+    switch (role) {
+        case board::Gpio:
+            return "GPIO";
+        case board::ChipSelect:
+            return "chip select";
+        default:
+            return "dedicated";
+    }
+}
+
+// The roles in words, runs of pins with one role together, then the table itself:
+// "GP0 GP1 chip select (1), GP2 GPIO (0), ..., GP4..GP8 GPIO: 1 1 0 2 0 0 0 0 0".
+std::string RolesText(const board::PinRoleTable& roles) {
+    std::string words;
+    std::string table;
+    for (int first = 0; first < board::PinCount;) {
+        const std::uint8_t role = roles[static_cast<std::size_t>(first)];
+        int last = first;
+        while (last + 1 < board::PinCount && roles[static_cast<std::size_t>(last + 1)] == role) {
+            ++last;
+        }
+        words += words.empty() ? "" : ", ";
+        words += last - first >= 2   ? Format("GP%d..GP%d", first, last)
+                 : last == first + 1 ? Format("GP%d GP%d", first, last)
+                                     : Format("GP%d", first);
+        words += Format(" %s (%u)", RoleName(role), role);
+        first = last + 1;
+    }
+    for (std::uint8_t role : roles) {
+        // Appended piece by piece: GCC 12 at -O3 takes a C string + temporary for a
+        // possible overlap (-Wrestrict) and fails the Release build.
+        if (!table.empty()) {
+            table += ' ';
+        }
+        table += std::to_string(role);
+    }
+    return words + ": " + table;
+}
+
 p::SpiSettings ProgramSettings(std::uint16_t activeCs) {
     p::SpiSettings s;
     s.bitRate = CheckRate;
@@ -55,8 +93,12 @@ p::SpiSettings ProgramSettings(std::uint16_t activeCs) {
 
 class Checker {
   public:
-    Checker(std::unique_ptr<hid::HidDevice> device, BoardCheckReport& report)
-        : strings_(device->Strings()), channel_(std::move(device)), report_(report) {}
+    Checker(std::unique_ptr<hid::HidDevice> device, const board::BoardWiring& wiring,
+            BoardCheckReport& report)
+        : strings_(device->Strings()),
+          channel_(std::move(device)),
+          wiring_(wiring),
+          report_(report) {}
 
     void Run(const std::array<std::uint8_t, 2>& probe) {
         CheckStrings();
@@ -65,8 +107,9 @@ class Checker {
         CheckDirections();
         CheckSpiSettings();
         CheckKeyParameters();
-        CheckTransfer(0, probe);
-        CheckTransfer(1, probe);
+        for (int port = 1; port <= board::PortCount; ++port) {
+            CheckTransfer(port, probe);
+        }
         CheckPinValues();
     }
 
@@ -109,37 +152,31 @@ class Checker {
 
     void CheckChipSettings() {
         p::ChipSettings wanted;
-        wanted.pinRoles = PinRoles;
-        wanted.defaultOutput = AllPins;
-        wanted.defaultDirection = AllPins;
+        wanted.pinRoles = wiring_.PinRoles();
+        wanted.defaultOutput = wiring_.defaultOutputs & AllPins;
+        wanted.defaultDirection = wiring_.defaultDirections & AllPins;
         wanted.noBusRelease = true;
         p::Report response{};
         std::int32_t result = Ask(p::EncodeSetChipSettings(wanted), response);
         if (result == Ok) {
             result = Ask(p::EncodeGetChipSettings(), response);
         }
-        const char* rolesExpected =
-            "GP0 GP1 chip select (1), GP2 GPIO (0), GP3 dedicated (2), GP4..GP8 GPIO: "
-            "1 1 0 2 0 0 0 0 0";
+        const std::string rolesExpected = RolesText(wanted.pinRoles);
         if (result != Ok) {
             Fact("pin roles (0x21, 0x20)", rolesExpected, Failed(result), false);
             return;
         }
         const p::ChipSettings held = p::DecodeChipSettings(response);
-        std::string roles;
-        for (std::uint8_t role : held.pinRoles) {
-            // Appended piece by piece: GCC 12 at -O3 takes a C string + temporary for a
-            // possible overlap (-Wrestrict) and fails the Release build.
-            if (!roles.empty()) {
-                roles += ' ';
-            }
-            roles += std::to_string(role);
-        }
-        Fact("pin roles (0x21, 0x20)", rolesExpected, roles, held.pinRoles == PinRoles);
-        Fact("default outputs (0x20)", "0x1ff", Format("0x%03x", held.defaultOutput),
-             held.defaultOutput == AllPins);
-        Fact("default directions (0x20)", "0x1ff (1 = input: key lines GP2, GP4 inputs)",
-             Format("0x%03x", held.defaultDirection), held.defaultDirection == AllPins);
+        const std::string roles = RolesText(held.pinRoles);
+        Fact("pin roles (0x21, 0x20)", rolesExpected, roles.substr(roles.find(": ") + 2),
+             held.pinRoles == wanted.pinRoles);
+        Fact("default outputs (0x20)", Format("0x%03x", wanted.defaultOutput),
+             Format("0x%03x", held.defaultOutput), held.defaultOutput == wanted.defaultOutput);
+        Fact("default directions (0x20)",
+             Format("0x%03x (1 = input: key lines %s inputs)", wanted.defaultDirection,
+                    p::PinNames(wiring_.KeyLines()).c_str()),
+             Format("0x%03x", held.defaultDirection),
+             held.defaultDirection == wanted.defaultDirection);
     }
 
     void CheckDirections() {
@@ -148,18 +185,22 @@ class Checker {
         if (result == Ok) {
             result = Ask(p::EncodeGetGpioDirections(), response);
         }
-        const char* expected = "GP2 and GP4 inputs (bits 2, 4 set) after 0x1ff was set";
+        const std::uint16_t keyLines = wiring_.KeyLines();
+        const std::string expected =
+            Format("%s inputs (bits %d, %d set) after 0x1ff was set", p::PinNames(keyLines).c_str(),
+                   wiring_.Port(1).keyLine, wiring_.Port(2).keyLine);
         if (result != Ok) {
             Fact("GPIO directions (0x32, 0x33)", expected, Failed(result), false);
             return;
         }
         const std::uint16_t held = p::DecodePinWord(response);
         Fact("GPIO directions (0x32, 0x33)", expected, Format("0x%03x", held),
-             (held & Mcp2210Library::KeyLines) == Mcp2210Library::KeyLines);
+             (held & keyLines) == keyLines);
     }
 
     void CheckSpiSettings() {
-        const p::SpiSettings wanted = ProgramSettings(static_cast<std::uint16_t>(AllPins & ~1u));
+        const p::SpiSettings wanted =
+            ProgramSettings(static_cast<std::uint16_t>(AllPins & ~wiring_.ChipSelectOf(1)));
         p::Report echoReport{};
         p::Report response{};
         // What the bridge held before, to tell an answer that repeats it.
@@ -184,8 +225,8 @@ class Checker {
              Format("%u bit/s", held.bitRate), RateHolds(held.bitRate));
         Fact("idle chip-select word (0x41)", "0x1ff", Format("0x%03x", held.idleCs),
              held.idleCs == wanted.idleCs);
-        Fact("active chip-select word (0x41)", "0x1fe", Format("0x%03x", held.activeCs),
-             held.activeCs == wanted.activeCs);
+        Fact("active chip-select word (0x41)", Format("0x%03x", wanted.activeCs),
+             Format("0x%03x", held.activeCs), held.activeCs == wanted.activeCs);
         Fact("delays (0x41)", "3, 0, 0 x 100 us (before, after, between bytes)",
              Format("%u, %u, %u x 100 us", held.csToDataDelay, held.dataToCsDelay,
                     held.betweenBytesDelay),
@@ -254,10 +295,11 @@ class Checker {
              keys.currentUnits >= 1 && keys.currentUnits <= Mcp2210Library::MaxCurrentUnits);
     }
 
-    void CheckTransfer(int line, const std::array<std::uint8_t, 2>& probe) {
-        const std::string name = Format("transfer on GP%d (port %d)", line, line + 1);
+    void CheckTransfer(int port, const std::array<std::uint8_t, 2>& probe) {
+        const std::string name =
+            Format("transfer on GP%d (port %d)", wiring_.Port(port).chipSelect, port);
         const p::SpiSettings wanted =
-            ProgramSettings(static_cast<std::uint16_t>(AllPins & ~(1u << line)));
+            ProgramSettings(static_cast<std::uint16_t>(AllPins & ~wiring_.ChipSelectOf(port)));
         const std::int64_t wireUs = WireTimeUs(wanted, probe.size());
         const std::int64_t boundUs = wireUs + TransferMarginUs;
         const std::string expected = Format("2 bytes back within %lld ms, no busy answer",
@@ -287,21 +329,26 @@ class Checker {
     void CheckPinValues() {
         p::Report response{};
         const std::int32_t result = Ask(p::EncodeGetGpioValues(), response);
-        const char* expected = "GP0 and GP1 high (chip selects idle)";
+        const std::uint16_t selects = wiring_.ChipSelects();
+        const std::string expected = p::PinNames(selects) + " high (chip selects idle)";
         if (result != Ok) {
             Fact("pin values (0x31)", expected, Failed(result), false);
             return;
         }
         const std::uint16_t pins = p::DecodePinWord(response);
         auto level = [pins](int pin) { return (pins >> pin & 1) != 0 ? "high" : "low"; };
+        const board::PortPins& one = wiring_.Port(1);
+        const board::PortPins& two = wiring_.Port(2);
         Fact("pin values (0x31)", expected,
-             Format("0x%03x: GP0 %s, GP1 %s, key lines GP2 %s, GP4 %s", pins, level(0), level(1),
-                    level(2), level(4)),
-             (pins & ChipSelects) == ChipSelects);
+             Format("0x%03x: GP%d %s, GP%d %s, key lines GP%d %s, GP%d %s", pins, one.chipSelect,
+                    level(one.chipSelect), two.chipSelect, level(two.chipSelect), one.keyLine,
+                    level(one.keyLine), two.keyLine, level(two.keyLine)),
+             (pins & selects) == selects);
     }
 
     hid::DeviceStrings strings_;
     ReportChannel channel_;
+    const board::BoardWiring wiring_;
     BoardCheckReport& report_;
 };
 
@@ -341,6 +388,7 @@ std::string BoardCheckReport::Text() const {
 }
 
 BoardCheckReport CheckBoard(hid::HidBus& bus, std::uint16_t vendorId, std::uint16_t productId,
+                            const board::BoardWiring& wiring,
                             const std::array<std::uint8_t, 2>& probe) {
     BoardCheckReport report;
     std::string whyNot;
@@ -350,7 +398,7 @@ BoardCheckReport CheckBoard(hid::HidBus& bus, std::uint16_t vendorId, std::uint1
             whyNot.empty() ? Format("no bridge %04x:%04x", vendorId, productId) : whyNot;
         return report;
     }
-    Checker(std::move(device), report).Run(probe);
+    Checker(std::move(device), wiring, report).Run(probe);
     return report;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardWiring.h"
 #include "hid/HidDevice.h"
 
 namespace mcp2210 {
@@ -36,11 +37,13 @@ struct BoardCheckReport {
 // Asks the first bridge with these ids on `bus` everything the driver relies on, one fact at
 // a time, in the order the driver uses them: its strings, its status, the chip settings,
 // the GPIO directions and the SPI settings set as the program sets them and read back, the
-// USB key parameters, a transfer of `probe` on each chip select (GP0, GP1), the pin values.
+// USB key parameters, a transfer of `probe` on each port's chip select, the pin values. The
+// pins are where `wiring` puts them.
 // Sets the current settings only: nothing is written to the non-volatile memory. Each step
 // is bounded in time like a call of the driver, so a bridge that does not answer ends the
 // check within seconds.
 BoardCheckReport CheckBoard(hid::HidBus& bus, std::uint16_t vendorId, std::uint16_t productId,
+                            const board::BoardWiring& wiring,
                             const std::array<std::uint8_t, 2>& probe);
 
 }  // namespace mcp2210

@@ -57,7 +57,8 @@ Mcp2210Library::Bridge::Bridge(std::unique_ptr<hid::HidDevice> device, std::uint
                                std::uint16_t pid)
     : channel(std::move(device)), vendorId(vid), productId(pid) {}
 
-Mcp2210Library::Mcp2210Library(hid::HidBus& bus) : bus_(bus), lastOpenError_(NotOpened) {}
+Mcp2210Library::Mcp2210Library(hid::HidBus& bus, const board::BoardWiring& wiring)
+    : bus_(bus), lastOpenError_(NotOpened), keyLines_(wiring.KeyLines()) {}
 
 Mcp2210Library::~Mcp2210Library() = default;
 
@@ -268,7 +269,7 @@ std::int32_t Mcp2210Library::WritePinDirections(Handle handle, std::uint32_t dir
     }
     // Which bit value means input rests on the sources, not on a datasheet table; the key
     // lines must come out as inputs or no key is ever seen, so the bridge is asked.
-    const std::uint16_t wantedInputs = static_cast<std::uint16_t>(directions & KeyLines);
+    const std::uint16_t wantedInputs = static_cast<std::uint16_t>(directions & keyLines_);
     if (wantedInputs == 0) {
         return Ok;
     }
@@ -283,9 +284,9 @@ std::int32_t Mcp2210Library::WritePinDirections(Handle handle, std::uint32_t dir
     }
     char text[200];
     std::snprintf(text, sizeof text,
-                  "the bridge did not make its key lines GP2 and GP4 inputs (directions read back "
+                  "the bridge did not make its key lines %s inputs (directions read back "
                   "0x%03x, asked 0x%03x): keys will not be seen",
-                  static_cast<unsigned>(held),
+                  protocol::PinNames(keyLines_).c_str(), static_cast<unsigned>(held),
                   static_cast<unsigned>(directions & protocol::PinMask));
     TellOnce(toldKeyLines_, text);
     return Ok;

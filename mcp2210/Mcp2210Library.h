@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "board/BoardWiring.h"
 #include "bus/BridgeLibrary.h"
 #include "hid/HidDevice.h"
 #include "mcp2210/Protocol.h"
@@ -35,10 +36,9 @@ class Mcp2210Library final : public BridgeLibrary {
     static constexpr std::uint32_t MinBitRate = 1500;
     static constexpr std::uint32_t MaxBitRate = 12000000;
     static constexpr std::uint32_t RateTolerancePercent = 5;
-    // The board's key lines, GP2 (port 1) and GP4 (port 2), which must be inputs.
-    static constexpr std::uint16_t KeyLines = 0x0014;
-
-    explicit Mcp2210Library(hid::HidBus& bus);  // the bus outlives the library
+    // The bus outlives the library. `wiring`: the board's, whose key lines must come out as
+    // inputs when the pin directions are set.
+    Mcp2210Library(hid::HidBus& bus, const board::BoardWiring& wiring);
     ~Mcp2210Library() override;
     Mcp2210Library(const Mcp2210Library&) = delete;
     Mcp2210Library& operator=(const Mcp2210Library&) = delete;
@@ -129,6 +129,7 @@ class Mcp2210Library final : public BridgeLibrary {
     bool toldEchoDiffers_ = false;
     bool toldUnusable_ = false;
     bool toldKeyLines_ = false;
+    const std::uint16_t keyLines_;
 
     mutable std::mutex failureLock_;
     std::string lastOpenFailure_;

@@ -1,6 +1,7 @@
 #include "mcp2210/Protocol.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace mcp2210::protocol {
 namespace {
@@ -262,6 +263,20 @@ Report EncodeWriteUsbKeyParameters(const UsbKeyParameters& parameters) {
     report[8] = parameters.powerOption;
     report[9] = parameters.currentUnits;
     return report;
+}
+
+std::string PinNames(std::uint16_t pins) {
+    std::string names;
+    int left = std::popcount(static_cast<unsigned>(pins & PinMask));
+    for (int pin = 0; pin < 9; ++pin) {
+        if ((pins >> pin & 1u) == 0) {
+            continue;
+        }
+        names += "GP" + std::to_string(pin);
+        --left;
+        names += left > 1 ? ", " : left == 1 ? " and " : "";
+    }
+    return names;
 }
 
 }  // namespace mcp2210::protocol

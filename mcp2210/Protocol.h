@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "hid/HidDevice.h"
 
@@ -93,6 +94,8 @@ Report EncodeGetGpioDirections();
 Report EncodeGetGpioValues();
 // The pin word of a 0x31, 0x32 or 0x33 response: byte 4 + 256 x (byte 5 AND 1).
 std::uint16_t DecodePinWord(const Report& response);
+// The pins of a pin word in words: "GP2", "GP2 and GP4", "GP0, GP1 and GP4".
+std::string PinNames(std::uint16_t pins);
 
 // --- 0x40 set current SPI transfer settings (the response echoes what was applied) ---
 struct SpiSettings {

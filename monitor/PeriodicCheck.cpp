@@ -3,7 +3,7 @@
 #include "chip/ChipTables.h"
 
 TPeriodicCheck::TPeriodicCheck(bool createSuspended, SpiBus& bus, MonitorWindow& window)
-    : TThread(createSuspended), Bus(bus), Window(window) {
+    : TThread(createSuspended), Bus(bus), Window(window), KeyLines(bus.Wiring().KeyLines()) {
     AfterConstruction();
 }
 
@@ -81,23 +81,24 @@ void TPeriodicCheck::AnnounceChange(ConnectionChange change) {
 }
 
 void TPeriodicCheck::WatchKeyLines() {
+    const board::BoardWiring& wiring = Bus.Wiring();
     std::uint32_t changed = 0;
     {
         SpiBus::Hold hold(Bus);
         // A failed read gives 0xFFFF, which reads as both lines high.
-        const std::uint32_t lines = hold->ReadPins() & KeyLineMask;
+        const std::uint32_t lines = hold->ReadPins() & wiring.KeyLines();
         changed = lines ^ KeyLines;
         KeyLines = lines;
-        if ((changed & Port1KeyLine) != 0) {
+        if ((changed & wiring.KeyLineOf(1)) != 0) {
             KeyValue = ReadKeys(hold.Channel(), 1);
         }
     }
-    if ((changed & Port1KeyLine) != 0) {
+    if ((changed & wiring.KeyLineOf(1)) != 0) {
         Synchronize([this] { ShowKeys1(); });
     }
     // Both lines may change within one poll; port 2's word is read too, or its change would
     // go unseen until the line changes again.
-    if ((changed & Port2KeyLine) != 0) {
+    if ((changed & wiring.KeyLineOf(2)) != 0) {
         KeyValue = ReadKeys(SpiBus::Hold(Bus).Channel(), 2);
         Synchronize([this] { ShowKeys2(); });
     }
@@ -105,15 +106,16 @@ void TPeriodicCheck::WatchKeyLines() {
 
 std::uint16_t TPeriodicCheck::ReadKeys(TSpiChannel& channel, std::int32_t port) {
     // Two read commands in one transfer: the reply word comes back during the second.
-    channel.Queue(chip::ReadCommand, chip::ReadCommand, port);
-    return channel.WriteRead(chip::ReadCommand, chip::ReadCommand, port);
+    const std::int32_t chipSelect = channel.Wiring().ChipSelectOf(port);
+    channel.Queue(chip::ReadCommand, chip::ReadCommand, chipSelect);
+    return channel.WriteRead(chip::ReadCommand, chip::ReadCommand, chipSelect);
 }
 
 void TPeriodicCheck::ShowConnected() {
     Window.SetStatusText(ConnectedText);
     Window.SetConnectedSymbolVisible(true);
-    Window.BindCard(1, 1);
-    Window.BindCard(2, 2);
+    Window.BindCard(1, Bus.Wiring().ChipSelectOf(1));
+    Window.BindCard(2, Bus.Wiring().ChipSelectOf(2));
     Window.SetTrackBarPosition(ConnectPosition);
     Window.SetCardButtonsEnabled(1, true);
     Window.SetCardButtonsEnabled(2, true);

@@ -10,7 +10,8 @@
 
 // The connection monitor: every 50 ms it looks for the bridge, opens and configures it when
 // it is plugged in, tells the window when it comes and goes, and reads a port's key word when
-// that port's key line changes.
+// that port's key line changes. The key lines and the ports' chip selects are the bus's
+// wiring (SpiBus::Wiring).
 //
 // All bus calls are made holding the bus (SpiBus::Hold); every change to the window is handed to
 // the user-interface thread and waited for with the lock released, so a user-interface handler that
@@ -21,9 +22,6 @@ class TPeriodicCheck final : public TThread {
     static constexpr std::int32_t BridgeIndex = 0;
     static constexpr std::uint32_t ConnectBitRate = 64000;
     static constexpr int ConnectPosition = 88;
-    static constexpr std::uint32_t Port1KeyLine = 0x04;
-    static constexpr std::uint32_t Port2KeyLine = 0x10;
-    static constexpr std::uint32_t KeyLineMask = Port1KeyLine | Port2KeyLine;
 
     static constexpr const char* ConnectedText = QT_TRANSLATE_NOOP("vt441x", "已连接");
     static constexpr const char* NotConnectedText = QT_TRANSLATE_NOOP("vt441x", "未连接");
@@ -68,6 +66,6 @@ class TPeriodicCheck final : public TThread {
     // The window shows the connected state. It differs from Attached after a bridge error,
     // which the window is told about once.
     bool ShowsConnected = false;
-    std::uint32_t KeyLines = KeyLineMask;
+    std::uint32_t KeyLines;  // both lines high before the first sample
     std::uint16_t KeyValue = 0;
 };

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-Session::Session(BridgeLibrary& bridge) : bus_(std::make_unique<SpiBus>(bridge)) {}
+Session::Session(BridgeLibrary& bridge, const board::BoardWiring& wiring)
+    : bus_(std::make_unique<SpiBus>(bridge, false, wiring)) {}
 
 Session::~Session() {
     // Unless a Stop already left a thread running, this waits for everything to end, as the

@@ -17,7 +17,8 @@ class Session {
   public:
     using Deadline = std::chrono::steady_clock::time_point;
 
-    explicit Session(BridgeLibrary& bridge);
+    // `wiring`: the board's (see TSpiChannel).
+    explicit Session(BridgeLibrary& bridge, const board::BoardWiring& wiring = {});
     // Stops what still runs and waits for it. After a Stop that left a thread running, that
     // thread and the bus are left alive instead: the process must then end without them.
     ~Session();

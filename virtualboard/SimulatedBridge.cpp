@@ -29,9 +29,6 @@ enum : std::uint8_t {
     Unknown = 0xF9,
 };
 
-constexpr int Gp2 = 2;  // port 1's key line
-constexpr int Gp4 = 4;  // port 2's key line
-
 }  // namespace
 
 // The chips as the engine sees them, through the chip-select lines of the transaction.
@@ -41,11 +38,10 @@ class SimulatedBridge::Wire final : public SpiWire {
 
     std::uint32_t Select() override {
         const std::uint16_t levels = b_.LevelsLocked(true);
-        b_.selectedLines_ = ~levels & 3u;  // GP0 and GP1, active low
+        b_.selectedLines_ = ~levels & b_.wiring_.ChipSelects();  // active low
         for (int port = 1; port <= 2; ++port) {
             SimulatedChip& chip = b_.Chip(port);
-            const bool own = (b_.selectedLines_ >> (port - 1) & 1) != 0;
-            const bool takes = chip.HasChipSelect() ? own : b_.selectedLines_ != 0;
+            const bool takes = b_.wiring_.Reaches(port, chip.HasChipSelect(), b_.selectedLines_);
             b_.chipTakesPart_[port - 1] = takes;
             if (takes) {
                 chip.BeginTransaction();
@@ -79,8 +75,8 @@ class SimulatedBridge::Wire final : public SpiWire {
 };
 
 SimulatedBridge::SimulatedBridge(SimulatedChip& port1, SimulatedChip& port2, Pacing pacing,
-                                 bool pluggedIn)
-    : port1_(port1), port2_(port2), pacing_(pacing) {
+                                 bool pluggedIn, const board::BoardWiring& wiring)
+    : port1_(port1), port2_(port2), pacing_(pacing), wiring_(wiring) {
     port1_.PowerUp();
     port2_.PowerUp();
     if (pluggedIn) {
@@ -255,10 +251,8 @@ std::uint16_t SimulatedBridge::LevelsLocked(bool selecting) const {
             case ChipSettings::Gpio:
                 if ((gpioDirection_ & bit) == 0) {
                     high = (gpioLatch_ & bit) != 0;
-                } else if (pin == Gp2) {
-                    high = port1_.KeyLine();
-                } else if (pin == Gp4) {
-                    high = port2_.KeyLine();
+                } else if (const int port = wiring_.PortOfKeyLine(pin); port != 0) {
+                    high = Chip(port).KeyLine();
                 }
                 break;
             default:

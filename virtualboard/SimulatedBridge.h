@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 
+#include "board/BoardWiring.h"
 #include "virtualboard/BridgeSettings.h"
 #include "virtualboard/NonVolatileMemory.h"
 #include "virtualboard/SimulatedChip.h"
@@ -38,8 +39,9 @@ enum class Pacing {
 };
 
 // A simulated MCP2210 on the interface board: it answers the bridge's 64-byte HID commands
-// and drives two chips, port 1 on chip select GP0 and port 2 on GP1, whose key lines come in
-// on GP2 (port 1) and GP4 (port 2). Chip selects are active low. A chip without a
+// and drives two chips, each on the chip select and with the key line its port has in the
+// board's wiring (by default port 1 on GP0 with its key line on GP2, port 2 on GP1 and GP4).
+// Chip selects are active low. A chip without a
 // chip-select input takes every transaction that selects either port; when two chips answer
 // at once the data line is wired-AND (a 0 from either wins), and with no chip answering it
 // reads 0xFF.
@@ -55,7 +57,7 @@ class SimulatedBridge {
     using TransferHook = std::function<void(const TransferRecord&)>;
 
     SimulatedBridge(SimulatedChip& port1, SimulatedChip& port2, Pacing pacing,
-                    bool pluggedIn = true);
+                    bool pluggedIn = true, const board::BoardWiring& wiring = {});
     SimulatedBridge(const SimulatedBridge&) = delete;
     SimulatedBridge& operator=(const SimulatedBridge&) = delete;
 
@@ -82,6 +84,7 @@ class SimulatedBridge {
     // in PassTime, counted apart from the frames.
     void HostWait(std::int64_t us);
     Pacing PacingMode() const { return pacing_; }
+    const board::BoardWiring& Wiring() const { return wiring_; }
     std::int64_t NowUs() const;
 
     // --- chips (any thread) ---
@@ -123,6 +126,7 @@ class SimulatedBridge {
     SimulatedChip& port1_;
     SimulatedChip& port2_;
     const Pacing pacing_;
+    const board::BoardWiring wiring_;
     bool pluggedIn_ = false;
     std::uint64_t generation_ = 0;
     std::uint64_t changes_ = 0;

@@ -4,8 +4,8 @@
 
 namespace virtualboard {
 
-VirtualBoard::VirtualBoard(Pacing pacing, bool pluggedIn)
-    : bridge_(chip1_, chip2_, pacing, pluggedIn), bus_(bridge_, faults_) {
+VirtualBoard::VirtualBoard(Pacing pacing, bool pluggedIn, const board::BoardWiring& wiring)
+    : bridge_(chip1_, chip2_, pacing, pluggedIn, wiring), bus_(bridge_, faults_) {
     bridge_.SetTransferHook([this](const TransferRecord& record) {
         log_.Add(record.chipSelects, record.tx.data(), record.tx.size(), record.rx.data(),
                  record.rx.size());

@@ -21,7 +21,9 @@ namespace virtualboard {
 class VirtualBoard {
   public:
     // `pacing`: how the board's USB and wire time passes (see Pacing).
-    explicit VirtualBoard(Pacing pacing, bool pluggedIn = true);
+    // `wiring`: where the board puts each port's chip select and key line.
+    explicit VirtualBoard(Pacing pacing, bool pluggedIn = true,
+                          const board::BoardWiring& wiring = {});
     VirtualBoard(const VirtualBoard&) = delete;
     VirtualBoard& operator=(const VirtualBoard&) = delete;
 
@@ -29,6 +31,7 @@ class VirtualBoard {
     SimulatedBridge& Bridge() { return bridge_; }
     FaultPlan& Faults() { return faults_; }
     SpiLog& WireLog() { return log_; }
+    const board::BoardWiring& Wiring() const { return bridge_.Wiring(); }
 
     // Plug state: unplugging kills every open device; after plugging in again the bridge
     // must be opened anew.

@@ -34,7 +34,6 @@ int VirtualHidDevice::WriteReport(const std::uint8_t* report) {
 
 bool VirtualHidDevice::Answer(Report& request, Pending& pending) {
     enum : std::uint8_t { SetDirections = 0x32, SetSpi = 0x40, GetSpi = 0x41, Transfer = 0x42 };
-    constexpr std::uint8_t KeyLines = 0x14;  // GP2 and GP4
     const std::uint8_t code = request[0];
     pending.dueInUs = 0;
     if (code == Transfer && faults_.Has(BridgeFault::SlowBusy)) {
@@ -45,7 +44,9 @@ bool VirtualHidDevice::Answer(Report& request, Pending& pending) {
         return bridge_.Alive(generation_);
     }
     if (code == SetDirections && faults_.Has(BridgeFault::KeyLinesOutputs)) {
-        request[4] = static_cast<std::uint8_t>(request[4] & ~KeyLines);
+        const std::uint16_t keyLines = bridge_.Wiring().KeyLines();
+        request[4] = static_cast<std::uint8_t>(request[4] & ~keyLines);
+        request[5] = static_cast<std::uint8_t>(request[5] & ~(keyLines >> 8));
     }
     SpiSettings before;
     if (code == SetSpi) {

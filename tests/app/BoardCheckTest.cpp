@@ -94,7 +94,7 @@ TEST_F(BoardCheckTest, EachBridgeFaultShowsOnTheLineOfItsFact) {
 TEST_F(BoardCheckTest, NoBridgeEndsWithItsReasonAndExitStatus2) {
     virtualboard::VirtualBoard board(virtualboard::Pacing::Accounted, false);  // not plugged in
     const mcp2210::BoardCheckReport report =
-        mcp2210::CheckBoard(board.HidBus(), 0x04D8, 0x00DE, {0xFF, 0xFF});
+        mcp2210::CheckBoard(board.HidBus(), 0x04D8, 0x00DE, board.Wiring(), {0xFF, 0xFF});
     EXPECT_EQ(report.ExitCode(), 2);
     EXPECT_TRUE(report.facts.empty());
     EXPECT_EQ(report.Text().rfind("board check: no bridge could be opened: ", 0), 0u)

@@ -39,7 +39,7 @@ struct BoardDemos : ::testing::Test {
     testsupport::VirtualClock clock{1767268800};  // 2026-01-01 11:20:00 UTC
     testsupport::ScopedVirtualClock useClock{clock};
     virtualboard::VirtualBoard board{virtualboard::Pacing::Accounted};
-    mcp2210::Mcp2210Library library{board.HidBus()};
+    mcp2210::Mcp2210Library library{board.HidBus(), board.Wiring()};
     SpiBus bus{library};
     bool ended = false;
 

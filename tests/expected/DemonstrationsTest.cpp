@@ -22,7 +22,7 @@ constexpr int Vt4412 = 2;  // the virtual board's chips start as this model
 // bridge library's transfers as the program feeds it, on virtual time.
 struct Rig {
     virtualboard::VirtualBoard board{virtualboard::Pacing::Accounted};
-    mcp2210::Mcp2210Library library{board.HidBus()};
+    mcp2210::Mcp2210Library library{board.HidBus(), board.Wiring()};
     expected::ExpectedDisplay display;
     LoggingBridge bridge{library, display};
     SpiBus bus{bridge};

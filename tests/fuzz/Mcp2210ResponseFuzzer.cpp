@@ -249,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Answer> answers;
     std::int64_t nowUs = 0;
     FuzzBus bus(input, answers, nowUs);
-    mcp2210::Mcp2210Library library(bus);
+    mcp2210::Mcp2210Library library(bus, board::BoardWiring{});
     BridgeLibrary::Handle handle = library.OpenByIndex(0x04D8, 0x00DE, 0, nullptr, nullptr);
     if (nowUs > CallLimitUs) {
         Wrong("the open took longer than a call may", -1);

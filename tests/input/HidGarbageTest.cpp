@@ -145,7 +145,7 @@ struct HidGarbage : ::testing::Test {
     testsupport::ScopedVirtualClock useClock{clock};
     virtualboard::VirtualBoard board{virtualboard::Pacing::Accounted};
     SpoilingBus bus{board};
-    mcp2210::Mcp2210Library driver{bus};
+    mcp2210::Mcp2210Library driver{bus, board::BoardWiring{}};
     std::atomic<bool> connected{false};
     TSpiChannel channel{driver, connected};
 

@@ -78,6 +78,6 @@ class DriverTest : public ::testing::Test {
     ScriptedBridge bridge;
     BridgeModel model;
     ScriptedHidBus bus{{&bridge}};
-    mcp2210::Mcp2210Library library{bus};
+    mcp2210::Mcp2210Library library{bus, board::BoardWiring{}};
     Handle handle = BridgeLibrary::InvalidHandle;
 };

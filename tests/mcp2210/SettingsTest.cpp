@@ -191,7 +191,7 @@ TEST_F(SettingsDriver, TheSettingsTheBridgeHoldsDecideWhenItsAnswerIsNotTheReque
     for (const Case& c : cases) {
         model.echo = c.echo;
         std::vector<std::string> told;
-        mcp2210::Mcp2210Library fresh{bus};  // nothing told yet
+        mcp2210::Mcp2210Library fresh{bus, board::BoardWiring{}};  // nothing told yet
         fresh.SetReasonObserver([&](const std::string& reason) { told.push_back(reason); });
         handle = fresh.OpenByIndex(Vid, Pid, 0, nullptr, nullptr);
         Forget();
@@ -232,7 +232,7 @@ TEST_F(SettingsDriver, SettingsNoSoundWaitFollowsFromFailTheConfigurationAndAreT
         // What the bridge answers is what it holds.
         model.applyRate = [&](std::uint32_t) { return c.rate; };
         model.adjust = [&](p::SpiSettings& applied) { applied.csToDataDelay = c.delay; };
-        mcp2210::Mcp2210Library fresh{bus};
+        mcp2210::Mcp2210Library fresh{bus, board::BoardWiring{}};
         int told = 0;
         fresh.SetReasonObserver([&](const std::string&) { ++told; });
         handle = fresh.OpenByIndex(Vid, Pid, 0, nullptr, nullptr);

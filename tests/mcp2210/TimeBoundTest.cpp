@@ -126,7 +126,7 @@ TEST_P(TimeBoundTest, ATransferFailsWithinItsBound) {
     const BoundCase& c = GetParam();
     TimedBridge bridge;
     TimedBus bus(bridge);
-    mcp2210::Mcp2210Library library(bus);
+    mcp2210::Mcp2210Library library(bus, board::BoardWiring{});
     const BridgeLibrary::Handle handle = library.OpenByIndex(0x04D8, 0x00DE, 0, nullptr, nullptr);
     std::uint32_t rate = 64000, idle = 0x1FF, active = 0x1FC, d1 = 300, d2 = 0, d3 = 0, bpt = 2;
     std::uint8_t mode = 3;

@@ -99,7 +99,7 @@ class BoardStress {
     testsupport::ScopedVirtualClock useClock_{clock_};
     virtualboard::VirtualBoard board_{virtualboard::Pacing::Accounted};
     WatchedHidBus usb_{board_};
-    mcp2210::Mcp2210Library driver_{usb_};
+    mcp2210::Mcp2210Library driver_{usb_, board::BoardWiring{}};
     FailureCount library_{driver_};
     const DemoChoice demos_;
     const PortRegisters registers_;

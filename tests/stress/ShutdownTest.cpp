@@ -59,7 +59,7 @@ struct Round {
     testsupport::ScopedVirtualClock useClock{clock};
     virtualboard::VirtualBoard board{virtualboard::Pacing::Accounted};
     stress::WatchedHidBus usb{board};
-    mcp2210::Mcp2210Library driver{usb};
+    mcp2210::Mcp2210Library driver{usb, board::BoardWiring{}};
     std::optional<testsupport::ScopedParticipant> holdTime{std::in_place, clock};
     std::unique_ptr<TForm1> form;
 

@@ -65,7 +65,7 @@ struct GadgetRig {
     virtualboard::VirtualBoard board{virtualboard::Pacing::RealTime};
     virtualboard::HidGadgetServer server;
     mcp2210::HidapiBus usb;
-    mcp2210::Mcp2210Library driver{usb};
+    mcp2210::Mcp2210Library driver{usb, board::BoardWiring{}};
     std::atomic<bool> connected{false};
     TSpiChannel channel{driver, connected};
     bool serving = false;

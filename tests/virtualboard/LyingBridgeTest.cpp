@@ -25,7 +25,7 @@ struct LyingBridgeTest : ::testing::Test {
     testsupport::VirtualClock clock;
     testsupport::ScopedVirtualClock useClock{clock};
     virtualboard::VirtualBoard board{virtualboard::Pacing::Accounted};
-    mcp2210::Mcp2210Library library{board.HidBus()};
+    mcp2210::Mcp2210Library library{board.HidBus(), board.Wiring()};
     std::atomic<bool> connected{false};
     TSpiChannel channel{library, connected};
     std::vector<std::string> told;

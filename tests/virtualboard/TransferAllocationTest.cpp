@@ -21,7 +21,7 @@ namespace {
 
 TEST(TransferAllocation, TransfersOnBothPortsAllocateNothingOnTheirWay) {
     virtualboard::VirtualBoard board(virtualboard::Pacing::Accounted);
-    mcp2210::Mcp2210Library driver(board.HidBus());
+    mcp2210::Mcp2210Library driver(board.HidBus(), board.Wiring());
     SpiLog programLog(50);  // smaller than the traffic: the ring goes round
     const std::string path =
         testing::TempDir() + "transfer-allocation-" + std::to_string(getpid()) + ".log";
