@@ -5,8 +5,8 @@
 namespace expected {
 namespace {
 
-using virtualboard::PositionCount;
-using virtualboard::RegisterSpace;
+using chip::PositionCount;
+using chip::RegisterSpace;
 
 bool IsRegister(std::uint8_t address) {
     return address < RegisterSpace && address != 0x1f;
@@ -53,8 +53,8 @@ void ExpectedChip::MarkSet(std::uint8_t address, std::uint8_t data, bool known) 
             if (known && (data & 0x0f) >= 10 && !known_[chip::ExtendedDecodeRegister]) {
                 // Values 10-15 look different under extended decode: what both pictures
                 // share is known, the rest is not.
-                const std::uint8_t plain = virtualboard::SimulatedChip::DecodeGlyph(data, false);
-                const std::uint8_t other = virtualboard::SimulatedChip::DecodeGlyph(data, true);
+                const std::uint8_t plain = chip::SimulatedChip::DecodeGlyph(data, false);
+                const std::uint8_t other = chip::SimulatedChip::DecodeGlyph(data, true);
                 *segments = static_cast<std::uint8_t>(~(plain ^ other));
                 return;
             }

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "virtualboard/SimulatedChip.h"
+#include "chip/SimulatedChip.h"
 
 namespace expected {
 
@@ -17,13 +17,13 @@ namespace expected {
 // mapping) and says which settings those are; unknown segments are reported as such, never
 // as lit or dark. No lock: the owner serialises every call.
 struct ExpectedSnapshot {
-    virtualboard::ChipSnapshot chip;  // `shown`, `blinking`, `registers` as the model has them
+    chip::ChipSnapshot chip;  // `shown`, `blinking`, `registers` as the model has them
     // Per digit register: the segments whose state is unknown (a 1 bit each).
-    std::array<std::uint8_t, virtualboard::PositionCount> unknownSegments{};
+    std::array<std::uint8_t, chip::PositionCount> unknownSegments{};
     // The same per position as shown (the extended mapping may show another register).
-    std::array<std::uint8_t, virtualboard::PositionCount> unknownShown{};
+    std::array<std::uint8_t, chip::PositionCount> unknownShown{};
     // Per register address: written since the state was last forgotten.
-    std::array<bool, virtualboard::RegisterSpace> known{};
+    std::array<bool, chip::RegisterSpace> known{};
     bool keyWordKnown = false;
     std::uint16_t keyWord = 0xFFFF;
     // Settings the picture depends on that were never written.
@@ -56,9 +56,9 @@ class ExpectedChip {
     // The segments of digit register `position` whose state `data` at `address` sets.
     void MarkSet(std::uint8_t address, std::uint8_t data, bool known);
 
-    virtualboard::SimulatedChip chip_;
-    std::array<bool, virtualboard::RegisterSpace> known_{};
-    std::array<std::uint8_t, virtualboard::PositionCount> knownSegments_{};
+    chip::SimulatedChip chip_;
+    std::array<bool, chip::RegisterSpace> known_{};
+    std::array<std::uint8_t, chip::PositionCount> knownSegments_{};
     bool keyWordKnown_ = false;
     std::uint16_t keyWord_ = 0xFFFF;
 };

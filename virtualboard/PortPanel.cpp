@@ -16,7 +16,7 @@
 namespace virtualboard {
 namespace {
 
-bool SamePicture(const ChipSnapshot& a, const ChipSnapshot& b) {
+bool SamePicture(const chip::ChipSnapshot& a, const chip::ChipSnapshot& b) {
     return a.model == b.model && a.shown == b.shown && a.registers == b.registers &&
            a.keyLine == b.keyLine && a.keyWord == b.keyWord;
 }
@@ -61,7 +61,7 @@ PortPanel::PortPanel(VirtualBoard& board, int port, QWidget* parent)
 }
 
 void PortPanel::Refresh() {
-    const ChipSnapshot snapshot = board_.Snapshot(port_);
+    const chip::ChipSnapshot snapshot = board_.Snapshot(port_);
     if (last_ && SamePicture(*last_, snapshot)) {
         return;
     }

@@ -3,7 +3,7 @@
 #include <QGroupBox>
 #include <optional>
 
-#include "virtualboard/SimulatedChip.h"
+#include "chip/SimulatedChip.h"
 
 class QComboBox;
 class QLabel;
@@ -43,7 +43,7 @@ class PortPanel final : public QGroupBox {
     KeypadView* keypad_;
     QLabel* keyLine_;
     RegisterTable* registers_;
-    std::optional<ChipSnapshot> last_;
+    std::optional<chip::ChipSnapshot> last_;
 };
 
 }  // namespace virtualboard

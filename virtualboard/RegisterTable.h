@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "virtualboard/SimulatedChip.h"
+#include "chip/SimulatedChip.h"
 
 namespace virtualboard {
 
@@ -20,8 +20,8 @@ class RegisterTable final : public QWidget {
     Q_OBJECT
 
   public:
-    using Registers = std::array<std::uint8_t, RegisterSpace>;
-    using Known = std::array<bool, RegisterSpace>;
+    using Registers = std::array<std::uint8_t, chip::RegisterSpace>;
+    using Known = std::array<bool, chip::RegisterSpace>;
     static constexpr int Columns = 4;
 
     explicit RegisterTable(QWidget* parent = nullptr);

@@ -57,11 +57,11 @@ SevenSegmentView::SevenSegmentView(QWidget* parent) : QWidget(parent) {
 }
 
 QSize SevenSegmentView::sizeHint() const {
-    return {CellWidth * PositionCount + 2 * Margin, CellHeight + 2 * Margin};
+    return {CellWidth * chip::PositionCount + 2 * Margin, CellHeight + 2 * Margin};
 }
 
 void SevenSegmentView::SetDigits(const Digits& digits, int digitCount) {
-    for (int position = 0; position < PositionCount; ++position) {
+    for (int position = 0; position < chip::PositionCount; ++position) {
         const auto p = static_cast<std::size_t>(position);
         const bool wasPresent = position < digitCount_;
         const bool present = position < digitCount;
@@ -86,10 +86,10 @@ void SevenSegmentView::SetUnknown(const Digits& unknown) {
 // Cells share the width evenly; each covers whole pixels, so a repaint of one digit never
 // leaves a seam with its neighbours.
 QRect SevenSegmentView::CellRect(int position) const {
-    const int column = PositionCount - 1 - position;
+    const int column = chip::PositionCount - 1 - position;
     const int inner = width() - 2 * Margin;
-    const int left = Margin + inner * column / PositionCount;
-    const int right = Margin + inner * (column + 1) / PositionCount;
+    const int left = Margin + inner * column / chip::PositionCount;
+    const int right = Margin + inner * (column + 1) / chip::PositionCount;
     return {left, Margin, right - left, height() - 2 * Margin};
 }
 
@@ -123,7 +123,7 @@ void SevenSegmentView::paintEvent(QPaintEvent* event) {
     if (!inner.contains(region.boundingRect())) {
         painter.fillRect(rect(), Background);
     }
-    for (int position = 0; position < PositionCount; ++position) {
+    for (int position = 0; position < chip::PositionCount; ++position) {
         const QRect cell = CellRect(position);
         if (region.intersects(cell)) {
             const QPixmap& picture = CellPicture(position);
@@ -142,7 +142,8 @@ void SevenSegmentView::paintEvent(QPaintEvent* event) {
 // is drawn, and the narrower ones show all of it but its last column of background).
 QPixmap SevenSegmentView::Draw(std::uint8_t segments, bool absent) const {
     const int inner = width() - 2 * Margin;
-    const QSizeF cell((inner + PositionCount - 1) / PositionCount, height() - 2 * Margin);
+    const QSizeF cell((inner + chip::PositionCount - 1) / chip::PositionCount,
+                      height() - 2 * Margin);
     const qreal ratio = devicePixelRatioF();
     QPixmap picture((cell * ratio).toSize());
     picture.setDevicePixelRatio(ratio);

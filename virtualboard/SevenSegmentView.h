@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "virtualboard/SimulatedChip.h"
+#include "chip/SimulatedChip.h"
 
 class QPainter;
 
@@ -23,14 +23,14 @@ class SevenSegmentView final : public QWidget {
     Q_OBJECT
 
   public:
-    using Digits = std::array<std::uint8_t, PositionCount>;
+    using Digits = std::array<std::uint8_t, chip::PositionCount>;
 
     explicit SevenSegmentView(QWidget* parent = nullptr);
 
     // Shows `digits` on the first `digitCount` positions; repaints only what differs.
     void SetDigits(const Digits& digits, int digitCount);
     // The picture of a chip's snapshot, blinking segments in their present phase.
-    void SetPicture(const ChipSnapshot& snapshot) {
+    void SetPicture(const chip::ChipSnapshot& snapshot) {
         SetDigits(snapshot.shown, snapshot.digitCount);
     }
 
@@ -59,7 +59,7 @@ class SevenSegmentView final : public QWidget {
 
     Digits shown_{};
     Digits unknown_{};
-    int digitCount_ = PositionCount;
+    int digitCount_ = chip::PositionCount;
     // Drawn on first use for the present cell size: one per segment byte, and the outline.
     std::array<QPixmap, 256> digitPictures_;
     QPixmap absentPicture_;

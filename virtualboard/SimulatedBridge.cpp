@@ -40,7 +40,7 @@ class SimulatedBridge::Wire final : public SpiWire {
         const std::uint16_t levels = b_.LevelsLocked(true);
         b_.selectedLines_ = ~levels & b_.wiring_.ChipSelects();  // active low
         for (int port = 1; port <= 2; ++port) {
-            SimulatedChip& chip = b_.Chip(port);
+            chip::SimulatedChip& chip = b_.Chip(port);
             const bool takes = b_.wiring_.Reaches(port, chip.HasChipSelect(), b_.selectedLines_);
             b_.chipTakesPart_[port - 1] = takes;
             if (takes) {
@@ -74,8 +74,8 @@ class SimulatedBridge::Wire final : public SpiWire {
     SimulatedBridge& b_;
 };
 
-SimulatedBridge::SimulatedBridge(SimulatedChip& port1, SimulatedChip& port2, Pacing pacing,
-                                 bool pluggedIn, const board::BoardWiring& wiring)
+SimulatedBridge::SimulatedBridge(chip::SimulatedChip& port1, chip::SimulatedChip& port2,
+                                 Pacing pacing, bool pluggedIn, const board::BoardWiring& wiring)
     : port1_(port1), port2_(port2), pacing_(pacing), wiring_(wiring) {
     port1_.PowerUp();
     port2_.PowerUp();
@@ -84,7 +84,7 @@ SimulatedBridge::SimulatedBridge(SimulatedChip& port1, SimulatedChip& port2, Pac
     }
 }
 
-SimulatedChip& SimulatedBridge::Chip(int port) const {
+chip::SimulatedChip& SimulatedBridge::Chip(int port) const {
     return port == 2 ? port2_ : port1_;
 }
 
@@ -357,7 +357,7 @@ std::int64_t SimulatedBridge::NowLocked() const {
     return platform::CurrentClock().NowUs() + accountedUs_;
 }
 
-ChipSnapshot SimulatedBridge::Snapshot(int port) const {
+chip::ChipSnapshot SimulatedBridge::Snapshot(int port) const {
     std::lock_guard<std::mutex> lock(mutex_);
     return Chip(port).Snapshot(NowLocked());
 }

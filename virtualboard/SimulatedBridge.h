@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "board/BoardWiring.h"
+#include "chip/SimulatedChip.h"
 #include "virtualboard/BridgeSettings.h"
 #include "virtualboard/NonVolatileMemory.h"
-#include "virtualboard/SimulatedChip.h"
 #include "virtualboard/SpiEngine.h"
 
 namespace virtualboard {
@@ -56,7 +56,7 @@ class SimulatedBridge {
   public:
     using TransferHook = std::function<void(const TransferRecord&)>;
 
-    SimulatedBridge(SimulatedChip& port1, SimulatedChip& port2, Pacing pacing,
+    SimulatedBridge(chip::SimulatedChip& port1, chip::SimulatedChip& port2, Pacing pacing,
                     bool pluggedIn = true, const board::BoardWiring& wiring = {});
     SimulatedBridge(const SimulatedBridge&) = delete;
     SimulatedBridge& operator=(const SimulatedBridge&) = delete;
@@ -88,7 +88,7 @@ class SimulatedBridge {
     std::int64_t NowUs() const;
 
     // --- chips (any thread) ---
-    ChipSnapshot Snapshot(int port) const;  // port 1 or 2, at the bridge's present time
+    chip::ChipSnapshot Snapshot(int port) const;  // port 1 or 2, at the bridge's present time
     void SetKey(int port, int key, bool pressed);
     void SetChipModel(int port, int model);
     // Grows whenever a chip or the plug state changes.
@@ -115,7 +115,7 @@ class SimulatedBridge {
     std::uint16_t LevelsLocked(bool selecting) const;
     std::int64_t NowLocked() const;
     void Pass(std::int64_t us, std::int64_t BridgeCounters::*counted);
-    SimulatedChip& Chip(int port) const;
+    chip::SimulatedChip& Chip(int port) const;
     // Fills the response; true when an SPI transaction ended, told in `completed`.
     bool Dispatch(const Report& request, Report& response, TransferRecord& completed);
     void AnswerStatus(Report& response) const;
@@ -123,8 +123,8 @@ class SimulatedBridge {
     void SetPins(const Report& request, std::uint16_t& pins);
 
     mutable std::mutex mutex_;
-    SimulatedChip& port1_;
-    SimulatedChip& port2_;
+    chip::SimulatedChip& port1_;
+    chip::SimulatedChip& port2_;
     const Pacing pacing_;
     const board::BoardWiring wiring_;
     bool pluggedIn_ = false;

@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "bus/SpiLog.h"
+#include "chip/SimulatedChip.h"
 #include "virtualboard/FaultPlan.h"
 #include "virtualboard/SimulatedBridge.h"
-#include "virtualboard/SimulatedChip.h"
 #include "virtualboard/VirtualHidBus.h"
 
 namespace virtualboard {
@@ -50,7 +50,7 @@ class VirtualBoard {
     // The chips, port 1 or 2.
     void SetChipModel(int port, int model);
     void SetKey(int port, int key, bool pressed);
-    ChipSnapshot Snapshot(int port) const { return bridge_.Snapshot(port); }
+    chip::ChipSnapshot Snapshot(int port) const { return bridge_.Snapshot(port); }
     // Grows with every change of a chip, the plug state or the wire log.
     std::uint64_t Changes() const { return bridge_.Changes() + log_.Changes(); }
 
@@ -64,8 +64,8 @@ class VirtualBoard {
     void NotifyChange();
 
     SpiLog log_;
-    SimulatedChip chip1_;
-    SimulatedChip chip2_;
+    chip::SimulatedChip chip1_;
+    chip::SimulatedChip chip2_;
     SimulatedBridge bridge_;
     FaultPlan faults_;
     VirtualHidBus bus_;

@@ -77,13 +77,13 @@ TEST_F(ExpectedWindowTest, ShowsTheBoardsDigitsOnceWrittenAndNothingBeforeOrAfte
     Look();
     for (int port = 1; port <= 2; ++port) {
         EXPECT_EQ(Expected(port).DigitCount(), OnBoard(port).DigitCount());
-        for (int p = 0; p < virtualboard::PositionCount; ++p) {
+        for (int p = 0; p < chip::PositionCount; ++p) {
             const auto known = static_cast<std::uint8_t>(~Expected(port).UnknownAt(p));
             EXPECT_EQ(Expected(port).ShownAt(p) & known, OnBoard(port).ShownAt(p) & known)
                 << "port " << port << " position " << p;
         }
     }
-    for (int p = 0; p < virtualboard::PositionCount; ++p) {
+    for (int p = 0; p < chip::PositionCount; ++p) {
         EXPECT_EQ(Expected(1).UnknownAt(p), 0) << p;
     }
     EXPECT_EQ(Expected(2).UnknownAt(3), 0);

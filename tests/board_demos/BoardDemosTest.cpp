@@ -19,7 +19,7 @@ constexpr int Port = 1;
 
 // What the eye reads off a window of digits, highest position first: digits, a blank for a
 // dark position, '.' after a digit whose point is lit, '?' for any other pattern.
-std::string Reading(const virtualboard::ChipSnapshot& chip, int lowest, int width) {
+std::string Reading(const chip::ChipSnapshot& chip, int lowest, int width) {
     static const std::map<std::uint8_t, char> glyphs = {
         {0xc0, '0'}, {0xf9, '1'}, {0xa4, '2'}, {0xb0, '3'}, {0x99, '4'}, {0x92, '5'},
         {0x82, '6'}, {0xf8, '7'}, {0x80, '8'}, {0x90, '9'}, {0xbf, '-'}, {0xff, ' '}};
@@ -83,13 +83,13 @@ TEST_F(BoardDemos, DecimalCountShowsItsValuesWithDarkLeadingPositionsAndStartsAg
                                                           {10995, "999"},  // held for a second
                                                           {11005, "  0"}, {11125, " 12"}};
     Run(0, 0, 3, {75, 425, 1235, 9995, 10995, 11005, 11125},
-        [&](const virtualboard::ChipSnapshot& chip, std::int64_t at) {
+        [&](const chip::ChipSnapshot& chip, std::int64_t at) {
             EXPECT_EQ(Reading(chip, 0, 3), expected.at(at)) << "at " << at << " ms";
         });
 }
 
 TEST_F(BoardDemos, SegmentBlinkShows1999WithAPointThatBlinksThenGoesDark) {
-    Run(7, 0, 0, {1000, 3000, 7500}, [](const virtualboard::ChipSnapshot& chip, std::int64_t at) {
+    Run(7, 0, 0, {1000, 3000, 7500}, [](const chip::ChipSnapshot& chip, std::int64_t at) {
         if (at < 7000) {
             // The leading 1 carries segment g as well; the point of position 2 blinks.
             EXPECT_EQ(chip.registers[3], 0xb9) << at;
@@ -107,7 +107,7 @@ TEST_F(BoardDemos, SegmentBlinkShows1999WithAPointThatBlinksThenGoesDark) {
 
 TEST_F(BoardDemos, DateAndTimeOnSixDigitsShowsTheTimeAndFollowsTheSeconds) {
     board.SetChipModel(Port, 1);  // six digits
-    Run(8, 0, 6, {5500, 6500, 67500}, [&](const virtualboard::ChipSnapshot& chip, std::int64_t at) {
+    Run(8, 0, 6, {5500, 6500, 67500}, [&](const chip::ChipSnapshot& chip, std::int64_t at) {
         const std::time_t now = clock.WallTime();
         std::tm local{};
         localtime_r(&now, &local);
@@ -129,8 +129,8 @@ TEST_F(BoardDemos, BlinkDemonstrationsStoppedAtAPauseLeaveTheDisplayDarkAndStill
         SCOPED_TRACE(testing::Message()
                      << "demonstration " << c.demo << " stopped at " << c.stopAt << " ms");
         ended = false;
-        Run(c.demo, 0, 4, {c.stopAt}, [](const virtualboard::ChipSnapshot&, std::int64_t) {});
-        const virtualboard::ChipSnapshot chip = board.Snapshot(Port);
+        Run(c.demo, 0, 4, {c.stopAt}, [](const chip::ChipSnapshot&, std::int64_t) {});
+        const chip::ChipSnapshot chip = board.Snapshot(Port);
         for (int p = 0; p < 16; ++p) {
             EXPECT_EQ(chip.registers[p], 0xff) << "position " << p;
             EXPECT_EQ(chip.blinking[p], 0) << "position " << p;

@@ -84,17 +84,17 @@ TEST(ExpectedDisplayOnTheVirtualBoard, AfterEachDemonstrationsFirstCycleItMatche
         testsupport::ScopedVirtualClock useClock{clock};
         Rig rig;
         rig.RunDemo(clock, c.demo, c.lowest, c.width, c.stopMs);
-        const virtualboard::ChipSnapshot chip = rig.board.Snapshot(Port);
+        const chip::ChipSnapshot chip = rig.board.Snapshot(Port);
         const expected::ExpectedSnapshot seen = rig.display.Snapshot(Port, clock.NowUs());
 
         int knownRegisters = 0;
-        for (int a = virtualboard::PositionCount; a < virtualboard::RegisterSpace; ++a) {
+        for (int a = chip::PositionCount; a < chip::RegisterSpace; ++a) {
             if (seen.known[static_cast<std::size_t>(a)]) {
                 ++knownRegisters;
                 EXPECT_EQ(seen.chip.registers[a], chip.registers[a]) << "register " << a;
             }
         }
-        for (int p = 0; p < virtualboard::PositionCount; ++p) {
+        for (int p = 0; p < chip::PositionCount; ++p) {
             const auto at = static_cast<std::size_t>(p);
             const auto known = static_cast<std::uint8_t>(~seen.unknownSegments[at]);
             EXPECT_EQ(seen.chip.registers[at] & known, chip.registers[at] & known)

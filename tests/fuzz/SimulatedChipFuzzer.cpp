@@ -10,15 +10,15 @@
 #include <cstdlib>
 
 #include "chip/ChipTables.h"
-#include "virtualboard/SimulatedChip.h"
+#include "chip/SimulatedChip.h"
 
 namespace {
 
-using virtualboard::SimulatedChip;
+using chip::SimulatedChip;
 
 // The register map as the system describes it, and the keypad.
 struct Model {
-    std::array<std::uint8_t, virtualboard::RegisterSpace> registers{};
+    std::array<std::uint8_t, chip::RegisterSpace> registers{};
     std::uint16_t pressed = 0;
     bool keyLine = true;
     bool expectAddress = true;
@@ -92,7 +92,7 @@ struct Model {
 // The picture: the model's digits, rotated by the mapping register, dark beyond the model's
 // digit count; a blinking segment is lit in the lit half of the period only.
 void CheckPicture(const SimulatedChip& chip, const Model& m, std::int64_t nowUs, int step) {
-    const virtualboard::ChipSnapshot s = chip.Snapshot(nowUs);
+    const chip::ChipSnapshot s = chip.Snapshot(nowUs);
     const int digits = chip::ModelDigits[static_cast<std::size_t>(m.model)];
     if (s.registers != m.registers || s.keyWord != m.KeyWord() || s.keyLine != m.keyLine ||
         s.digitCount != digits || s.model != m.model) {

@@ -243,7 +243,7 @@ void BoardStress::InjectFault() {
 
 void BoardStress::ChangeKey() {
     const int port = 1 + Pick(2);
-    const int key = Pick(virtualboard::KeyCount);
+    const int key = Pick(chip::KeyCount);
     const bool down = (board_.Snapshot(port).keyWord >> ((key + 8) % 16) & 1) == 0;
     board_.SetKey(port, key, !down);
     ++figures_.keys;

@@ -22,8 +22,8 @@ struct Probe {
     int width;
     int height;
     QColor At(int position, double x, double y) const {
-        const double cell = (width - 8.0) / PositionCount;
-        const double left = 4 + (PositionCount - 1 - position) * cell;
+        const double cell = (width - 8.0) / chip::PositionCount;
+        const double left = 4 + (chip::PositionCount - 1 - position) * cell;
         return image.pixelColor(static_cast<int>(left + x * cell / 12.0),
                                 static_cast<int>(4 + y * (height - 8.0) / 18.0));
     }

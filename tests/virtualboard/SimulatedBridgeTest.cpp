@@ -16,8 +16,8 @@ namespace {
 struct BridgeTest : ::testing::Test {
     testsupport::VirtualClock clock;
     testsupport::ScopedVirtualClock useClock{clock};
-    SimulatedChip chip1{2};
-    SimulatedChip chip2{2};
+    chip::SimulatedChip chip1{2};
+    chip::SimulatedChip chip2{2};
     SimulatedBridge bridge{chip1, chip2, Pacing::Accounted};
 
     Report Ask(const Report& request) {
@@ -374,8 +374,8 @@ TEST(BridgePacingTest, RealTimeSleepsOnTheProgramClockAndAccountedTimeOnlyCounts
     for (const Case c : {Case{Pacing::RealTime, 250000}, Case{Pacing::Accounted, 0}}) {
         testsupport::VirtualClock clock;
         testsupport::ScopedVirtualClock useClock(clock);
-        SimulatedChip chip1;
-        SimulatedChip chip2;
+        chip::SimulatedChip chip1;
+        chip::SimulatedChip chip2;
         SimulatedBridge bridge(chip1, chip2, c.pacing);
         const std::int64_t start = bridge.NowUs();
         bridge.PassTime(250000);
@@ -386,8 +386,8 @@ TEST(BridgePacingTest, RealTimeSleepsOnTheProgramClockAndAccountedTimeOnlyCounts
 }
 
 TEST(BridgePacingTest, AccountedTimeCostsNothingOnTheRealClock) {
-    SimulatedChip chip1;
-    SimulatedChip chip2;
+    chip::SimulatedChip chip1;
+    chip::SimulatedChip chip2;
     SimulatedBridge bridge(chip1, chip2, Pacing::Accounted);
     const std::int64_t start = bridge.NowUs();
     bridge.PassTime(60 * 1000000LL);  // a minute, accounted

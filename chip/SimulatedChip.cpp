@@ -1,10 +1,10 @@
-#include "virtualboard/SimulatedChip.h"
+#include "chip/SimulatedChip.h"
 
 #include <algorithm>
 
 #include "chip/ChipTables.h"
 
-namespace virtualboard {
+namespace chip {
 namespace {
 
 // Segment bytes of the decoded values: 0-9, then A b C d E F.
@@ -184,4 +184,4 @@ ChipSnapshot SimulatedChip::Snapshot(std::int64_t nowUs) const {
     return s;
 }
 
-}  // namespace virtualboard
+}  // namespace chip

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "virtualboard/SimulatedChip.h"
+#include "chip/SimulatedChip.h"
 
-using virtualboard::ChipSnapshot;
-using virtualboard::SimulatedChip;
+using chip::ChipSnapshot;
+using chip::SimulatedChip;
 
 namespace {
 
@@ -126,7 +126,7 @@ TEST(ChipReplyTest, KeyWordLowByteComesDuringTheAddressAndHighByteDuringTheData)
 }
 
 TEST(ChipReplyTest, KeyKIsBitKPlus8Mod16AndZeroMeansPressed) {
-    for (int k = 0; k < virtualboard::KeyCount; ++k) {
+    for (int k = 0; k < chip::KeyCount; ++k) {
         SimulatedChip chip;
         chip.SetKey(k, true);
         EXPECT_EQ(chip.KeyWord(), static_cast<std::uint16_t>(~(1u << ((k + 8) % 16)))) << k;

@@ -20,7 +20,7 @@
 // - Addresses outside the register map (0x1f, 0x21-0xfe) and the read command 0xff change
 //   nothing. A command cut short by the end of a transaction is dropped.
 // - Power-up: every digit dark, every other register 0, key line high.
-namespace virtualboard {
+namespace chip {
 
 inline constexpr int RegisterSpace = 0x21;  // addresses 0x00..0x20
 inline constexpr int KeyCount = 16;
@@ -107,4 +107,4 @@ class SimulatedChip {
     std::array<std::uint8_t, PositionCount> digitsAtBegin_{};
 };
 
-}  // namespace virtualboard
+}  // namespace chip
