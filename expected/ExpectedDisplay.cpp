@@ -54,7 +54,7 @@ void ExpectedDisplay::TransferDone(std::uint32_t chipSelect, const std::uint8_t*
         std::copy_n(rx, slot.rxCount, slot.rx.begin());
         changes_.fetch_add(1, std::memory_order_acq_rel);
     }
-    NotifyChange();
+    observer_.Notify();
 }
 
 void ExpectedDisplay::BridgeOpened() {
@@ -64,7 +64,7 @@ void ExpectedDisplay::BridgeOpened() {
         chip2_.Forget();
         changes_.fetch_add(1, std::memory_order_acq_rel);
     }
-    NotifyChange();
+    observer_.Notify();
 }
 
 void ExpectedDisplay::SetModel(int port, int model) {
@@ -73,7 +73,7 @@ void ExpectedDisplay::SetModel(int port, int model) {
         Chip(port).SetModel(model);
         changes_.fetch_add(1, std::memory_order_acq_rel);
     }
-    NotifyChange();
+    observer_.Notify();
 }
 
 ExpectedSnapshot ExpectedDisplay::Snapshot(int port, std::int64_t nowUs) const {
@@ -92,18 +92,6 @@ std::uint64_t ExpectedDisplay::TrafficAfter(std::uint64_t sequence,
         out.push_back(ring_[s % TrafficCapacity]);
     }
     return first - (sequence + 1);
-}
-
-void ExpectedDisplay::SetChangeObserver(std::function<void()> observer) {
-    std::lock_guard<std::mutex> hold(observerMutex_);
-    observer_ = std::move(observer);
-}
-
-void ExpectedDisplay::NotifyChange() {
-    std::lock_guard<std::mutex> hold(observerMutex_);
-    if (observer_) {
-        observer_();
-    }
 }
 
 }  // namespace expected

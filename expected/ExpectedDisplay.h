@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "board/BoardWiring.h"
 #include "bus/TransferObserver.h"
 #include "expected/ExpectedChip.h"
+#include "platform/ObserverSlot.h"
 
 namespace expected {
 
@@ -60,12 +62,11 @@ class ExpectedDisplay final : public TransferObserver {
 
     // Called after every change, on the thread that made it. Calls are serialised with this
     // setter: once it has returned, the observer it replaced is never called again.
-    void SetChangeObserver(std::function<void()> observer);
+    void SetChangeObserver(std::function<void()> observer) { observer_.Set(std::move(observer)); }
 
   private:
     ExpectedChip& Chip(int port) { return port == 2 ? chip2_ : chip1_; }
     bool Reaches(const ExpectedChip& chip, int port, std::uint32_t chipSelect) const;
-    void NotifyChange();
 
     const board::BoardWiring wiring_;
     mutable std::mutex mutex_;
@@ -74,8 +75,7 @@ class ExpectedDisplay final : public TransferObserver {
     std::array<Traffic, TrafficCapacity> ring_{};
     std::uint64_t nextSequence_ = 1;
     std::atomic<std::uint64_t> changes_{0};
-    std::mutex observerMutex_;
-    std::function<void()> observer_;
+    platform::ObserverSlot observer_;
 };
 
 }  // namespace expected

@@ -4,27 +4,24 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "expected/CommandDecoder.h"
 #include "expected/ExpectedPortPanel.h"
 #include "expected/ExpectedTexts.h"
 #include "platform/Clock.h"
-#include "virtualboard/SpiLogView.h"
+#include "views/SpiLogView.h"
 
 namespace expected {
 
 using texts::Tr;
 
 ExpectedDisplayWindow::ExpectedDisplayWindow(ExpectedDisplay& display, QWidget* parent)
-    : QWidget(parent),
+    : CoalescedWindow(parent),
       display_(display),
       port1_(new ExpectedPortPanel(1, this)),
       port2_(new ExpectedPortPanel(2, this)),
-      traffic_(new virtualboard::SpiLogView(TrafficLines, this)),
-      timer_(new QTimer(this)),
-      logTimer_(new QTimer(this)) {
+      traffic_(new views::SpiLogView(TrafficLines, this)) {
     setWindowTitle(Tr(texts::WindowTitle));
     setObjectName("expectedDisplayWindow");
 
@@ -39,7 +36,7 @@ ExpectedDisplayWindow::ExpectedDisplayWindow(ExpectedDisplay& display, QWidget* 
     traffic_->setObjectName("trafficView");
     auto* clear = new QPushButton(Tr(texts::Clear), box);
     clear->setObjectName("clearTrafficButton");
-    connect(clear, &QPushButton::clicked, traffic_, &virtualboard::SpiLogView::Clear);
+    connect(clear, &QPushButton::clicked, traffic_, &views::SpiLogView::Clear);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->addWidget(traffic_, 1);
     boxLayout->addWidget(clear, 0, Qt::AlignRight);
@@ -49,17 +46,7 @@ ExpectedDisplayWindow::ExpectedDisplayWindow(ExpectedDisplay& display, QWidget* 
     layout->addLayout(ports);
     layout->addWidget(box, 1);
 
-    timer_->setSingleShot(true);
-    timer_->setInterval(RefreshMs);
-    connect(timer_, &QTimer::timeout, this, &ExpectedDisplayWindow::RefreshAndGoOnWhileBlinking);
-    logTimer_->setSingleShot(true);
-    logTimer_->setInterval(LogMs);
-    connect(logTimer_, &QTimer::timeout, this, [this] {
-        if (isVisible()) {
-            RefreshTraffic();
-        }
-    });
-    display_.SetChangeObserver([this, watch = liveness_.Watched()] { DisplayChanged(watch); });
+    display_.SetChangeObserver(ChangeObserver());
     Refresh();
 }
 
@@ -69,57 +56,19 @@ ExpectedDisplayWindow::~ExpectedDisplayWindow() {
     display_.SetChangeObserver(nullptr);
 }
 
-void ExpectedDisplayWindow::DisplayChanged(const platform::LivenessToken::Watch& watch) {
-    // One hand-over per look: the flag stays set until the look itself begins, so the many
-    // transfers of a demonstration before it cost the bus threads nothing but this test.
-    if (changePosted_.exchange(true)) {
-        return;
-    }
-    watch.Post([this] {
-        // A hidden window leaves the flag set, so changes post nothing until it is shown.
-        if (isVisible()) {
-            RefreshSoon();
-        }
-    });
-}
-
-bool ExpectedDisplayWindow::LookScheduled() const {
-    return timer_->isActive() || logTimer_->isActive() || changePosted_.load();
-}
-
-void ExpectedDisplayWindow::RefreshSoon() {
-    if (!timer_->isActive()) {
-        timer_->start();
-    }
-}
-
-void ExpectedDisplayWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    changePosted_.store(false);
-    RefreshSoon();
-}
-
-void ExpectedDisplayWindow::RefreshAndGoOnWhileBlinking() {
-    if (!isVisible()) {
-        return;  // nothing to draw; showEvent looks again
-    }
-    // Cleared before looking: a change from now on posts the next look.
-    changePosted_.store(false);
+bool ExpectedDisplayWindow::Look() {
     const bool changed = display_.Changes() != changes_;
     RefreshPorts();
-    if (changed && !logTimer_->isActive()) {
-        logTimer_->start();
+    if (changed) {
+        LogSoon();
     }
     // A blinking digit changes with time alone, so it is looked at on the timer.
-    if (port1_->Blinking() || port2_->Blinking()) {
-        RefreshSoon();
-    }
+    return port1_->Blinking() || port2_->Blinking();
 }
 
 void ExpectedDisplayWindow::Refresh() {
     RefreshPorts();
-    logTimer_->stop();
-    RefreshTraffic();
+    LogNow();
 }
 
 void ExpectedDisplayWindow::RefreshPorts() {

@@ -1,16 +1,12 @@
 #pragma once
 
-#include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "expected/ExpectedDisplay.h"
-#include "platform/MainThread.h"
+#include "views/CoalescedWindow.h"
 
-class QTimer;
-
-namespace virtualboard {
+namespace views {
 class SpiLogView;
 }
 
@@ -21,19 +17,13 @@ class ExpectedPortPanel;
 // The window "预期显示": for each port what its chip should show, from the commands the
 // program sent it (ExpectedPortPanel), and the SPI traffic with each command in words.
 //
-// It never touches the bus. The display tells the window when something changed (from the
-// bus thread, through one hand-over at a time posted with the window's liveness token), and
-// the window then looks within
-// RefreshMs, so it looks at most about 25 times a second and an idle bus costs it nothing;
-// only while a digit blinks does it look on a timer. The traffic is brought up to date at
-// most every LogMs, in one append. A hidden window looks at nothing, and looks at everything
-// again when it is shown.
-class ExpectedDisplayWindow final : public QWidget {
+// It never touches the bus. It looks at the display as a CoalescedWindow does: within
+// RefreshMs of a change, on the timer only while a digit blinks, the traffic at most every
+// LogMs in one append, nothing while it is not shown.
+class ExpectedDisplayWindow final : public views::CoalescedWindow {
     Q_OBJECT
 
   public:
-    static constexpr int RefreshMs = 40;
-    static constexpr int LogMs = 100;
     static constexpr int TrafficLines = 2000;  // kept in the traffic view
 
     explicit ExpectedDisplayWindow(ExpectedDisplay& display, QWidget* parent = nullptr);
@@ -43,33 +33,23 @@ class ExpectedDisplayWindow final : public QWidget {
     void Refresh();
 
     ExpectedPortPanel* Port(int port) const { return port == 2 ? port2_ : port1_; }
-    virtualboard::SpiLogView* TrafficView() const { return traffic_; }
-    // True while a look is due (tests): never while nothing changes.
-    bool LookScheduled() const;
-
-  protected:
-    void showEvent(QShowEvent* event) override;
+    views::SpiLogView* TrafficView() const { return traffic_; }
 
   private:
-    // Any thread: the display changed; a look follows within RefreshMs.
-    void DisplayChanged(const platform::LivenessToken::Watch& watch);
-    void RefreshSoon();
-    void RefreshAndGoOnWhileBlinking();
+    // The ports now, the traffic within LogMs.
+    bool Look() override;
+    void LookAtLog() override { RefreshTraffic(); }
     void RefreshPorts();
     void RefreshTraffic();
 
     ExpectedDisplay& display_;
     ExpectedPortPanel* port1_;
     ExpectedPortPanel* port2_;
-    virtualboard::SpiLogView* traffic_;
-    QTimer* timer_;     // single shot: the next look
-    QTimer* logTimer_;  // single shot: the traffic's next append
+    views::SpiLogView* traffic_;
     std::uint64_t changes_ = 0;
     bool refreshed_ = false;
     std::uint64_t lastShown_ = 0;  // sequence of the newest transfer shown
     std::vector<ExpectedDisplay::Traffic> fetched_;
-    std::atomic<bool> changePosted_{false};
-    platform::LivenessToken liveness_;  // what was posted to a window gone is dropped
 };
 
 }  // namespace expected

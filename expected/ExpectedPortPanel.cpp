@@ -5,8 +5,8 @@
 
 #include "chip/ChipTables.h"
 #include "expected/ExpectedTexts.h"
-#include "virtualboard/RegisterTable.h"
-#include "virtualboard/SevenSegmentView.h"
+#include "views/RegisterTable.h"
+#include "views/SevenSegmentView.h"
 
 namespace expected {
 namespace {
@@ -25,9 +25,9 @@ bool SamePicture(const ExpectedSnapshot& a, const ExpectedSnapshot& b) {
 ExpectedPortPanel::ExpectedPortPanel(int port, QWidget* parent)
     : QGroupBox(Tr(port == 2 ? texts::Port2 : texts::Port1), parent),
       model_(new QLabel(this)),
-      digits_(new virtualboard::SevenSegmentView(this)),
+      digits_(new views::SevenSegmentView(this)),
       unknown_(new QLabel(this)),
-      registers_(new virtualboard::RegisterTable(this)) {
+      registers_(new views::RegisterTable(this)) {
     setObjectName(QStringLiteral("expectedPort%1").arg(port));
     model_->setObjectName("model");
     unknown_->setObjectName("unknownNote");
@@ -57,7 +57,7 @@ void ExpectedPortPanel::Show(const ExpectedSnapshot& snapshot) {
         unknown_->setText(unknown);
     }
     // A digit register counts as known only when all its segments are.
-    virtualboard::RegisterTable::Known known = snapshot.known;
+    views::RegisterTable::Known known = snapshot.known;
     for (std::size_t p = 0; p < snapshot.unknownSegments.size(); ++p) {
         known[p] = snapshot.unknownSegments[p] == 0;
     }

@@ -7,10 +7,10 @@
 
 class QLabel;
 
-namespace virtualboard {
+namespace views {
 class RegisterTable;
 class SevenSegmentView;
-}  // namespace virtualboard
+}  // namespace views
 
 namespace expected {
 
@@ -29,17 +29,17 @@ class ExpectedPortPanel final : public QGroupBox {
     // True when some segment blinks, so the picture changes with time alone.
     bool Blinking() const;
 
-    virtualboard::SevenSegmentView* Digits() const { return digits_; }
-    virtualboard::RegisterTable* Registers() const { return registers_; }
+    views::SevenSegmentView* Digits() const { return digits_; }
+    views::RegisterTable* Registers() const { return registers_; }
     QLabel* UnknownNote() const { return unknown_; }
 
   private:
     QString UnknownText(const ExpectedSnapshot& snapshot) const;
 
     QLabel* model_;
-    virtualboard::SevenSegmentView* digits_;
+    views::SevenSegmentView* digits_;
     QLabel* unknown_;
-    virtualboard::RegisterTable* registers_;
+    views::RegisterTable* registers_;
     std::optional<ExpectedSnapshot> last_;
 };
 

@@ -8,9 +8,9 @@
 
 #include "chip/ChipTables.h"
 #include "platform/Translate.h"
-#include "virtualboard/KeypadView.h"
-#include "virtualboard/RegisterTable.h"
-#include "virtualboard/SevenSegmentView.h"
+#include "views/KeypadView.h"
+#include "views/RegisterTable.h"
+#include "views/SevenSegmentView.h"
 #include "virtualboard/VirtualBoard.h"
 
 namespace virtualboard {
@@ -36,13 +36,13 @@ PortPanel::PortPanel(VirtualBoard& board, int port, QWidget* parent)
     connect(model_, &QComboBox::currentIndexChanged, this,
             [this](int index) { board_.SetChipModel(port_, index); });
 
-    digits_ = new SevenSegmentView(this);
-    keypad_ = new KeypadView(this);
-    connect(keypad_, &KeypadView::KeyChanged, this,
+    digits_ = new views::SevenSegmentView(this);
+    keypad_ = new views::KeypadView(this);
+    connect(keypad_, &views::KeypadView::KeyChanged, this,
             [this](int key, bool pressed) { board_.SetKey(port_, key, pressed); });
 
     keyLine_ = new QLabel(this);
-    registers_ = new RegisterTable(this);
+    registers_ = new views::RegisterTable(this);
 
     auto* modelRow = new QHBoxLayout;
     modelRow->addWidget(new QLabel(tr("型号"), this));

@@ -8,12 +8,15 @@
 class QComboBox;
 class QLabel;
 
-namespace virtualboard {
-
-class VirtualBoard;
+namespace views {
 class SevenSegmentView;
 class KeypadView;
 class RegisterTable;
+}  // namespace views
+
+namespace virtualboard {
+
+class VirtualBoard;
 
 // One port of the virtual board ("接口1" or "接口2"): the chip's model, its digits, its
 // keypad, its key line and its register values. Reads the chip only through snapshots, and
@@ -31,18 +34,18 @@ class PortPanel final : public QGroupBox {
     bool Blinking() const;
 
     QComboBox* ModelCombo() const { return model_; }
-    SevenSegmentView* Digits() const { return digits_; }
-    KeypadView* Keypad() const { return keypad_; }
-    RegisterTable* Registers() const { return registers_; }
+    views::SevenSegmentView* Digits() const { return digits_; }
+    views::KeypadView* Keypad() const { return keypad_; }
+    views::RegisterTable* Registers() const { return registers_; }
 
   private:
     VirtualBoard& board_;
     const int port_;
     QComboBox* model_;
-    SevenSegmentView* digits_;
-    KeypadView* keypad_;
+    views::SevenSegmentView* digits_;
+    views::KeypadView* keypad_;
     QLabel* keyLine_;
-    RegisterTable* registers_;
+    views::RegisterTable* registers_;
     std::optional<chip::ChipSnapshot> last_;
 };
 

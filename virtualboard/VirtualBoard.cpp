@@ -9,41 +9,28 @@ VirtualBoard::VirtualBoard(Pacing pacing, bool pluggedIn, const board::BoardWiri
     bridge_.SetTransferHook([this](const TransferRecord& record) {
         log_.Add(record.chipSelects, record.tx.data(), record.tx.size(), record.rx.data(),
                  record.rx.size());
-        NotifyChange();
+        observer_.Notify();
     });
 }
 
 void VirtualBoard::PlugIn() {
     bridge_.PlugIn();
-    NotifyChange();
+    observer_.Notify();
 }
 
 void VirtualBoard::Unplug() {
     bridge_.Unplug();
-    NotifyChange();
+    observer_.Notify();
 }
 
 void VirtualBoard::SetChipModel(int port, int model) {
     bridge_.SetChipModel(port, model);
-    NotifyChange();
+    observer_.Notify();
 }
 
 void VirtualBoard::SetKey(int port, int key, bool pressed) {
     bridge_.SetKey(port, key, pressed);
-    NotifyChange();
-}
-
-void VirtualBoard::SetChangeObserver(std::function<void()> observer) {
-    std::lock_guard<std::mutex> hold(observerMutex_);
-    observer_ = std::move(observer);
-}
-
-// Called under the lock, so an observer being replaced is never running after the setter.
-void VirtualBoard::NotifyChange() {
-    std::lock_guard<std::mutex> hold(observerMutex_);
-    if (observer_) {
-        observer_();
-    }
+    observer_.Notify();
 }
 
 }  // namespace virtualboard

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 #include "bus/SpiLog.h"
 #include "chip/SimulatedChip.h"
+#include "platform/ObserverSlot.h"
 #include "virtualboard/FaultPlan.h"
 #include "virtualboard/SimulatedBridge.h"
 #include "virtualboard/VirtualHidBus.h"
@@ -58,19 +60,16 @@ class VirtualBoard {
     // this board, on the thread that made it, so a window need not poll an idle board. It
     // must return at once (post, never wait). Calls are serialised with this setter: once it
     // has returned, the observer it replaced is not running and is never called again.
-    void SetChangeObserver(std::function<void()> observer);
+    void SetChangeObserver(std::function<void()> observer) { observer_.Set(std::move(observer)); }
 
   private:
-    void NotifyChange();
-
     SpiLog log_;
     chip::SimulatedChip chip1_;
     chip::SimulatedChip chip2_;
     SimulatedBridge bridge_;
     FaultPlan faults_;
     VirtualHidBus bus_;
-    std::mutex observerMutex_;
-    std::function<void()> observer_;
+    platform::ObserverSlot observer_;
 };
 
 }  // namespace virtualboard

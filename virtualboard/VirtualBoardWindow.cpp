@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "platform/Translate.h"
+#include "views/SpiLogView.h"
 #include "virtualboard/PortPanel.h"
-#include "virtualboard/SpiLogView.h"
 #include "virtualboard/VirtualBoard.h"
 
 namespace virtualboard {
@@ -32,12 +32,10 @@ QString CountersText(std::uint64_t exchanges, std::uint64_t busy, std::uint64_t 
 }  // namespace
 
 VirtualBoardWindow::VirtualBoardWindow(VirtualBoard& board, QWidget* parent)
-    : QWidget(parent),
+    : CoalescedWindow(parent),
       board_(board),
       port1_(new PortPanel(board, 1, this)),
       port2_(new PortPanel(board, 2, this)),
-      timer_(new QTimer(this)),
-      logTimer_(new QTimer(this)),
       countersTimer_(new QTimer(this)) {
     setWindowTitle(tr("虚拟板"));
     setObjectName("virtualBoardWindow");
@@ -55,19 +53,9 @@ VirtualBoardWindow::VirtualBoardWindow(VirtualBoard& board, QWidget* parent)
     layout->addLayout(controls);
     layout->addWidget(MakeLogBox(), 1);
 
-    timer_->setSingleShot(true);
-    timer_->setInterval(RefreshMs);
-    connect(timer_, &QTimer::timeout, this, &VirtualBoardWindow::RefreshAndGoOnWhileBlinking);
-    logTimer_->setSingleShot(true);
-    logTimer_->setInterval(LogMs);
-    connect(logTimer_, &QTimer::timeout, this, [this] {
-        if (isVisible()) {
-            RefreshLog();
-        }
-    });
     connect(countersTimer_, &QTimer::timeout, this, &VirtualBoardWindow::RefreshUsb);
     countersTimer_->start(CountersMs);
-    board_.SetChangeObserver([this, watch = liveness_.Watched()] { BoardChanged(watch); });
+    board_.SetChangeObserver(ChangeObserver());
     Refresh();
 }
 
@@ -77,47 +65,10 @@ VirtualBoardWindow::~VirtualBoardWindow() {
     board_.SetChangeObserver(nullptr);
 }
 
-void VirtualBoardWindow::BoardChanged(const platform::LivenessToken::Watch& watch) {
-    // One posted look per look: a demonstration's many transfers cost one look per RefreshMs.
-    if (changePosted_.exchange(true)) {
-        return;
-    }
-    watch.Post([this] {
-        // The flag stays set until the look, so changes post nothing more meanwhile; a hidden
-        // window leaves it set until it is shown.
-        if (isVisible()) {
-            RefreshSoon();
-        }
-    });
-}
-
-bool VirtualBoardWindow::LookScheduled() const {
-    return timer_->isActive() || logTimer_->isActive() || changePosted_.load();
-}
-
-void VirtualBoardWindow::RefreshSoon() {
-    if (!timer_->isActive()) {
-        timer_->start();
-    }
-}
-
-void VirtualBoardWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    changePosted_.store(false);
-    RefreshSoon();
-}
-
-void VirtualBoardWindow::RefreshAndGoOnWhileBlinking() {
-    if (!isVisible()) {
-        return;  // nothing to draw; showEvent looks again
-    }
-    // Before the look: a change from now on is either seen by it or posts again.
-    changePosted_.store(false);
+bool VirtualBoardWindow::Look() {
     RefreshChanged();
     // A blinking digit changes with time alone, so it is looked at on the timer.
-    if (port1_->Blinking() || port2_->Blinking()) {
-        RefreshSoon();
-    }
+    return port1_->Blinking() || port2_->Blinking();
 }
 
 QWidget* VirtualBoardWindow::MakeUsbBox() {
@@ -180,7 +131,7 @@ QWidget* VirtualBoardWindow::MakeFaultBox() {
 
 QWidget* VirtualBoardWindow::MakeLogBox() {
     auto* box = new QGroupBox(tr("SPI记录"), this);
-    log_ = new SpiLogView(SpiLog::DefaultCapacity, box);
+    log_ = new views::SpiLogView(SpiLog::DefaultCapacity, box);
     auto* clear = new QPushButton(tr("清除"), box);
     clear->setObjectName("clearLogButton");
     connect(clear, &QPushButton::clicked, this, [this] {
@@ -196,8 +147,7 @@ QWidget* VirtualBoardWindow::MakeLogBox() {
 
 void VirtualBoardWindow::Refresh() {
     RefreshChanged();
-    logTimer_->stop();
-    RefreshLog();
+    LogNow();
 }
 
 void VirtualBoardWindow::RefreshChanged() {
@@ -211,8 +161,8 @@ void VirtualBoardWindow::RefreshChanged() {
         port2_->Refresh();
     }
     RefreshUsb();
-    if (board_.WireLog().Changes() != logChanges_ && !logTimer_->isActive()) {
-        logTimer_->start();
+    if (board_.WireLog().Changes() != logChanges_) {
+        LogSoon();
     }
 }
 
@@ -251,7 +201,7 @@ void VirtualBoardWindow::RefreshLog() {
     }
     logChanges_ = changes;
     board_.WireLog().ForEachAfter(lastLogged_, [this](const SpiLog::Record& record) {
-        char line[SpiLogView::LineChars];
+        char line[views::SpiLogView::LineChars];
         log_->Append({line, SpiLog::FormatLine(record, line, sizeof line)});
         if (describe_) {
             for (const QString& said : describe_(record)) {

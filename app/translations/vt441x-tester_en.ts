@@ -2,6 +2,28 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>views::RegisterTable</name>
+    <message>
+        <source>按键字=%1</source>
+        <translation>Key word=%1</translation>
+    </message>
+    <message>
+        <source>寄存器</source>
+        <translation>Registers</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+</context>
+<context>
+    <name>views::SpiLogView</name>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+</context>
+<context>
     <name>virtualboard::PortPanel</name>
     <message>
         <source>接口1</source>
@@ -22,28 +44,6 @@
     <message>
         <source>按键线：低</source>
         <translation>Key line: low</translation>
-    </message>
-</context>
-<context>
-    <name>virtualboard::RegisterTable</name>
-    <message>
-        <source>按键字=%1</source>
-        <translation>Key word=%1</translation>
-    </message>
-    <message>
-        <source>寄存器</source>
-        <translation>Registers</translation>
-    </message>
-    <message>
-        <source>复制</source>
-        <translation>Copy</translation>
-    </message>
-</context>
-<context>
-    <name>virtualboard::SpiLogView</name>
-    <message>
-        <source>复制</source>
-        <translation>Copy</translation>
     </message>
 </context>
 <context>

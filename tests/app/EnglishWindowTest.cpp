@@ -14,7 +14,7 @@
 #include "card/testCard.h"
 #include "platform/ShowMessage.h"
 #include "tests/app/WindowFixture.h"
-#include "virtualboard/RegisterTable.h"
+#include "views/RegisterTable.h"
 #include "virtualboard/VirtualBoard.h"
 #include "virtualboard/VirtualBoardWindow.h"
 
@@ -116,7 +116,7 @@ TEST_F(EnglishWindow, VirtualBoardWindowShowsNoChineseText) {
     virtualboard::VirtualBoard board{virtualboard::Pacing::Accounted};
     virtualboard::VirtualBoardWindow window(board);
     QStringList texts = ShownTexts(window);
-    for (const auto* table : window.findChildren<virtualboard::RegisterTable*>()) {
+    for (const auto* table : window.findChildren<views::RegisterTable*>()) {
         texts << table->Text();  // drawn, not a control's text
     }
     ExpectNoChinese(texts);

@@ -11,9 +11,9 @@
 #include "expected/ExpectedPortPanel.h"
 #include "tests/app/StackFixture.h"
 #include "virtualboard/PortPanel.h"
-#include "virtualboard/RegisterTable.h"
-#include "virtualboard/SevenSegmentView.h"
-#include "virtualboard/SpiLogView.h"
+#include "views/RegisterTable.h"
+#include "views/SevenSegmentView.h"
+#include "views/SpiLogView.h"
 #include "virtualboard/VirtualBoardWindow.h"
 
 namespace {
@@ -38,10 +38,10 @@ struct ExpectedWindowTest : StackTest {
         expectedWindow->Refresh();
         boardWindow->Refresh();
     }
-    virtualboard::SevenSegmentView& Expected(int port) {
+    views::SevenSegmentView& Expected(int port) {
         return *expectedWindow->Port(port)->Digits();
     }
-    virtualboard::SevenSegmentView& OnBoard(int port) { return *boardWindow->Port(port)->Digits(); }
+    views::SevenSegmentView& OnBoard(int port) { return *boardWindow->Port(port)->Digits(); }
     bool AllUnknown(int port) {
         for (int p = 0; p < Expected(port).DigitCount(); ++p) {
             if (Expected(port).UnknownAt(p) != 0xff) {

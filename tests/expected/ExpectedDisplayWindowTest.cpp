@@ -9,8 +9,8 @@
 #include "expected/ExpectedDisplay.h"
 #include "expected/ExpectedDisplayWindow.h"
 #include "expected/ExpectedPortPanel.h"
-#include "virtualboard/SevenSegmentView.h"
-#include "virtualboard/SpiLogView.h"
+#include "views/SevenSegmentView.h"
+#include "views/SpiLogView.h"
 
 namespace {
 
@@ -59,10 +59,10 @@ TEST_F(WindowTest, TransfersFromOtherThreadsAreShownWhileTheWindowLooks) {
     }
     bus.join();
     window.Refresh();
-    virtualboard::SevenSegmentView& digits = *window.Port(1)->Digits();
+    views::SevenSegmentView& digits = *window.Port(1)->Digits();
     EXPECT_EQ(digits.ShownAt(0), 0xff);
     EXPECT_EQ(digits.UnknownAt(0), 0);
-    const virtualboard::SpiLogView& traffic = *window.TrafficView();
+    const views::SpiLogView& traffic = *window.TrafficView();
     ASSERT_EQ(traffic.LineCount(), 2 * Values);
     EXPECT_EQ(traffic.Line(2 * Values - 2), QStringLiteral("cs=1 1b 09  译码寄存器: 位置 0 = 9"));
     EXPECT_EQ(traffic.Line(2 * Values - 1),

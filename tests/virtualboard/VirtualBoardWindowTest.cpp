@@ -11,10 +11,10 @@
 
 #include "tests/support/VirtualClock.h"
 #include "tests/virtualboard/Reports.h"
-#include "virtualboard/KeypadView.h"
+#include "views/KeypadView.h"
 #include "virtualboard/PortPanel.h"
-#include "virtualboard/SevenSegmentView.h"
-#include "virtualboard/SpiLogView.h"
+#include "views/SevenSegmentView.h"
+#include "views/SpiLogView.h"
 #include "virtualboard/VirtualBoard.h"
 #include "virtualboard/VirtualBoardWindow.h"
 
@@ -109,7 +109,7 @@ TEST_F(WindowTest, DigitsAndLogFollowTheWireAndTheLogCanBeCleared) {
     SendToPort1(0x1b, 0x3a);
     window.Refresh();
     EXPECT_EQ(window.Port(1)->Digits()->ShownAt(3), 0x88);
-    SpiLogView* log = window.Log();
+    views::SpiLogView* log = window.Log();
     EXPECT_TRUE(log->Text().endsWith("cs=1 tx=1b 3a rx=ff ff")) << log->Text().toStdString();
 
     SendToPort1(0x1b, 0x01);

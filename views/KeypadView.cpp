@@ -1,9 +1,9 @@
-#include "virtualboard/KeypadView.h"
+#include "views/KeypadView.h"
 
 #include <QGridLayout>
 #include <QPushButton>
 
-namespace virtualboard {
+namespace views {
 
 KeypadView::KeypadView(QWidget* parent) : QWidget(parent) {
     setObjectName("keypad");
@@ -21,4 +21,4 @@ KeypadView::KeypadView(QWidget* parent) : QWidget(parent) {
     }
 }
 
-}  // namespace virtualboard
+}  // namespace views

@@ -1,15 +1,15 @@
-// The board window's drawing widgets on their own, fed plain values as any window feeds them.
+// The drawing widgets on their own, fed plain values as any window feeds them.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QScrollBar>
 #include <string>
 
-#include "virtualboard/RegisterTable.h"
-#include "virtualboard/SevenSegmentView.h"
-#include "virtualboard/SpiLogView.h"
+#include "views/RegisterTable.h"
+#include "views/SevenSegmentView.h"
+#include "views/SpiLogView.h"
 
-using namespace virtualboard;
+using namespace views;
 
 namespace {
 
@@ -31,13 +31,13 @@ struct Probe {
     QColor SegmentG(int position) const { return At(position, 5, 9); }
 };
 
-Probe Grab(SevenSegmentView& view) {
+Probe Grab(views::SevenSegmentView& view) {
     return {view.grab().toImage(), view.width(), view.height()};
 }
 
 TEST(SevenSegmentViewTest, DrawsEachDigitFromItsSegmentByteAtAnySize) {
-    SevenSegmentView view;
-    SevenSegmentView::Digits digits;
+    views::SevenSegmentView view;
+    views::SevenSegmentView::Digits digits;
     digits.fill(0xff);
     digits[0] = 0xc0;  // "0": a-f lit, g dark
     digits[2] = 0xbf;  // "-": only g lit
@@ -64,11 +64,11 @@ TEST(SevenSegmentViewTest, DrawsEachDigitFromItsSegmentByteAtAnySize) {
 
 // Segments whose state is not known are never drawn lit, whatever their byte says.
 TEST(SevenSegmentViewTest, UnknownSegmentsAreNeverDrawnLit) {
-    SevenSegmentView view;
+    views::SevenSegmentView view;
     view.resize(view.sizeHint());
-    SevenSegmentView::Digits digits;
+    views::SevenSegmentView::Digits digits;
     digits.fill(0x80);  // "8": every bar lit
-    SevenSegmentView::Digits unknown{};
+    views::SevenSegmentView::Digits unknown{};
     unknown[1] = 0x01;  // segment a of position 1
     view.SetDigits(digits, 16);
     view.SetUnknown(unknown);
@@ -83,8 +83,8 @@ TEST(SevenSegmentViewTest, UnknownSegmentsAreNeverDrawnLit) {
 }
 
 TEST(RegisterTableTest, ListsTheRegistersByAddressFourToARowAndTheKeyWord) {
-    RegisterTable table;
-    RegisterTable::Registers registers{};
+    views::RegisterTable table;
+    views::RegisterTable::Registers registers{};
     registers[0x00] = 0xc0;
     registers[0x1b] = 0x27;
     registers[0x20] = 0x05;
@@ -106,7 +106,7 @@ TEST(RegisterTableTest, ListsTheRegistersByAddressFourToARowAndTheKeyWord) {
     EXPECT_EQ(table.KeyWord(), 0x0000);
 
     // Values not known read "??", whatever is stored.
-    RegisterTable::Known known;
+    views::RegisterTable::Known known;
     known.fill(true);
     known[0x1b] = false;
     table.SetKnown(known, false);
@@ -117,7 +117,7 @@ TEST(RegisterTableTest, ListsTheRegistersByAddressFourToARowAndTheKeyWord) {
 }
 
 TEST(SpiLogViewTest, KeepsTheNewestLinesAndCutsLongOnes) {
-    SpiLogView log(3);
+    views::SpiLogView log(3);
     for (const char* line : {"one", "two", "three", "four"}) {
         log.Append(line);
     }
@@ -125,18 +125,19 @@ TEST(SpiLogViewTest, KeepsTheNewestLinesAndCutsLongOnes) {
     ASSERT_EQ(log.LineCount(), 3);
     EXPECT_EQ(log.Text(), QStringLiteral("two\nthree\nfour"));
 
-    const std::string exact(SpiLogView::LineChars, 'x');
+    const std::string exact(views::SpiLogView::LineChars, 'x');
     log.Append(exact);
     log.Append(exact + "y");
     EXPECT_EQ(log.Line(1).toStdString(), exact);
     EXPECT_EQ(log.Line(2).toStdString(), exact.substr(0, exact.size() - 3) + "...");
 
     // UTF-8 is cut between characters, never inside one.
-    std::string chinese(SpiLogView::LineChars - 4, 'x');
+    std::string chinese(views::SpiLogView::LineChars - 4, 'x');
     chinese += "位置";  // three bytes each
     log.Append(chinese);
-    EXPECT_EQ(log.Line(2), QString::fromStdString(std::string(SpiLogView::LineChars - 4, 'x')) +
-                               QStringLiteral("..."));
+    EXPECT_EQ(log.Line(2),
+              QString::fromStdString(std::string(views::SpiLogView::LineChars - 4, 'x')) +
+                  QStringLiteral("..."));
     log.Append("位置 2 = 7");
     EXPECT_EQ(log.Line(2), QStringLiteral("位置 2 = 7"));
 
@@ -147,7 +148,7 @@ TEST(SpiLogViewTest, KeepsTheNewestLinesAndCutsLongOnes) {
 }
 
 TEST(SpiLogViewTest, FollowsTheNewestLineUnlessScrolledBackWhereTheSameLinesStay) {
-    SpiLogView log(100);
+    views::SpiLogView log(100);
     log.resize(300, 120);
     log.show();
     auto fill = [&log](int from, int to) {

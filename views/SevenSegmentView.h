@@ -9,7 +9,7 @@
 
 class QPainter;
 
-namespace virtualboard {
+namespace views {
 
 // A row of sixteen seven-segment digits with decimal points, position 0 on the right: lit
 // segments bright, dark ones dim, positions beyond the digit count as an empty outline, and
@@ -65,4 +65,4 @@ class SevenSegmentView final : public QWidget {
     QPixmap absentPicture_;
 };
 
-}  // namespace virtualboard
+}  // namespace views

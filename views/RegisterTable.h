@@ -6,7 +6,7 @@
 
 #include "chip/SimulatedChip.h"
 
-namespace virtualboard {
+namespace views {
 
 // The 32 registers of a chip's register list, each as "address=value" in two-digit hex, four
 // to a row under the caption "寄存器", and the key word below them; a value not known
@@ -61,4 +61,4 @@ class RegisterTable final : public QWidget {
     int ascent_ = 0;
 };
 
-}  // namespace virtualboard
+}  // namespace views

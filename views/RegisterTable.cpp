@@ -1,4 +1,4 @@
-#include "virtualboard/RegisterTable.h"
+#include "views/RegisterTable.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,7 +10,7 @@
 
 #include "chip/ChipTables.h"
 
-namespace virtualboard {
+namespace views {
 namespace {
 
 constexpr int ListSize = static_cast<int>(chip::RegisterNames.size());
@@ -145,4 +145,4 @@ void RegisterTable::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
-}  // namespace virtualboard
+}  // namespace views

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace virtualboard {
+namespace views {
 
 // A log of text lines, newest last, keeping the newest `capacity` of them: the SPI log of a
 // board or of what a program sent. It shows what it is given and knows nothing of where the
@@ -59,4 +59,4 @@ class SpiLogView final : public QAbstractScrollArea {
     int ascent_ = 0;
 };
 
-}  // namespace virtualboard
+}  // namespace views

@@ -1,4 +1,4 @@
-#include "virtualboard/SpiLogView.h"
+#include "views/SpiLogView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace virtualboard {
+namespace views {
 namespace {
 
 static_assert(SpiLogView::LineChars <= 255, "lengths are kept in a byte");
@@ -165,4 +165,4 @@ void SpiLogView::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
-}  // namespace virtualboard
+}  // namespace views

@@ -5,7 +5,7 @@
 
 class QPushButton;
 
-namespace virtualboard {
+namespace views {
 
 // The 4 x 4 keypad of a chip: key k at row k / 4, column k % 4, captioned with its number.
 // A key is pressed while the mouse holds it down.
@@ -23,4 +23,4 @@ class KeypadView final : public QWidget {
     std::array<QPushButton*, 16> keys_{};
 };
 
-}  // namespace virtualboard
+}  // namespace views

@@ -1,10 +1,10 @@
-#include "virtualboard/SevenSegmentView.h"
+#include "views/SevenSegmentView.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
 
-namespace virtualboard {
+namespace views {
 namespace {
 
 constexpr int CellWidth = 26;
@@ -188,4 +188,4 @@ void SevenSegmentView::PaintUnknown(QPainter& painter, const QRect& cell,
     painter.restore();
 }
 
-}  // namespace virtualboard
+}  // namespace views

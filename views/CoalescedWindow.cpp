@@ -1,0 +1,91 @@
+#include "views/CoalescedWindow.h"
+
+#include <QEvent>
+#include <QTimer>
+
+namespace views {
+
+CoalescedWindow::CoalescedWindow(QWidget* parent)
+    : QWidget(parent), timer_(new QTimer(this)), logTimer_(new QTimer(this)) {
+    timer_->setSingleShot(true);
+    timer_->setInterval(RefreshMs);
+    connect(timer_, &QTimer::timeout, this, &CoalescedWindow::LookOnTimer);
+    logTimer_->setSingleShot(true);
+    logTimer_->setInterval(LogMs);
+    connect(logTimer_, &QTimer::timeout, this, [this] {
+        if (Shown()) {
+            LookAtLog();
+        }
+    });
+}
+
+std::function<void()> CoalescedWindow::ChangeObserver() {
+    return [this, watch = liveness_.Watched()] { Changed(watch); };
+}
+
+void CoalescedWindow::Changed(const platform::LivenessToken::Watch& watch) {
+    // One hand-over per look: the flag stays set until the look itself begins, so the many
+    // changes of a demonstration before it cost the changing threads nothing but this test.
+    if (changePosted_.exchange(true)) {
+        return;
+    }
+    watch.Post([this] {
+        // A window not shown leaves the flag set, so changes post nothing until it is shown.
+        if (Shown()) {
+            LookSoon();
+        }
+    });
+}
+
+bool CoalescedWindow::LookScheduled() const {
+    return timer_->isActive() || logTimer_->isActive() || changePosted_.load();
+}
+
+bool CoalescedWindow::Shown() const {
+    return isVisible() && !isMinimized();
+}
+
+void CoalescedWindow::LogSoon() {
+    if (!logTimer_->isActive()) {
+        logTimer_->start();
+    }
+}
+
+void CoalescedWindow::LogNow() {
+    logTimer_->stop();
+    LookAtLog();
+}
+
+void CoalescedWindow::LookSoon() {
+    if (!timer_->isActive()) {
+        timer_->start();
+    }
+}
+
+void CoalescedWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    changePosted_.store(false);
+    LookSoon();
+}
+
+void CoalescedWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Restored from minimized: what changed meanwhile was not looked at.
+    if (event->type() == QEvent::WindowStateChange && Shown()) {
+        changePosted_.store(false);
+        LookSoon();
+    }
+}
+
+void CoalescedWindow::LookOnTimer() {
+    if (!Shown()) {
+        return;  // nothing to draw; showing or restoring the window looks again
+    }
+    // Before the look: a change from now on is either seen by it or posts again.
+    changePosted_.store(false);
+    if (Look()) {
+        LookSoon();
+    }
+}
+
+}  // namespace views
