@@ -88,16 +88,6 @@ int FaultPlan::Armed(Fault fault) const {
     return plans_[static_cast<std::size_t>(fault)].next;
 }
 
-void FaultPlan::SetBridgeFault(BridgeFault fault, bool on) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    bridgeFaults_[static_cast<std::size_t>(fault)] = on;
-}
-
-bool FaultPlan::Has(BridgeFault fault) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return bridgeFaults_[static_cast<std::size_t>(fault)];
-}
-
 const char* FaultPlan::NameOf(BridgeFault fault) {
     switch (fault) {
         case BridgeFault::LyingBitRate:
@@ -114,14 +104,38 @@ const char* FaultPlan::NameOf(BridgeFault fault) {
     return "";
 }
 
-std::optional<BridgeFault> FaultPlan::BridgeFaultNamed(std::string_view name) {
-    for (int kind = 0; kind < BridgeFaultKinds; ++kind) {
-        const auto fault = static_cast<BridgeFault>(kind);
-        if (name == NameOf(fault)) {
-            return fault;
+const char* FaultPlan::NameOf(Fault fault) {
+    switch (fault) {
+        case Fault::StatusPoll:
+            return "status";
+        case Fault::Transfer:
+            return "transfer";
+        case Fault::PinRead:
+            return "pinread";
+    }
+    return "";
+}
+
+namespace {
+
+template <typename Kind>
+std::optional<Kind> Named(std::string_view name, int kinds) {
+    for (int kind = 0; kind < kinds; ++kind) {
+        if (name == FaultPlan::NameOf(static_cast<Kind>(kind))) {
+            return static_cast<Kind>(kind);
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<BridgeFault> FaultPlan::BridgeFaultNamed(std::string_view name) {
+    return Named<BridgeFault>(name, BridgeFaultKinds);
+}
+
+std::optional<Fault> FaultPlan::FaultNamed(std::string_view name) {
+    return Named<Fault>(name, FaultKinds);
 }
 
 }  // namespace virtualboard

@@ -19,13 +19,14 @@ enum class Fault {
 inline constexpr int FaultKinds = 3;
 
 // Ways the bridge itself can differ from the part the driver expects: each stays on until it
-// is switched off, and shows on USB as a bridge with other firmware would show it.
+// is switched off, and shows on USB as a bridge with other firmware would show it. Played by
+// the simulated bridge (SimulatedBridge::SetBridgeFault), so every transport serves them.
 enum class BridgeFault {
     LyingBitRate,       // 0x40 and 0x41 report an applied bit rate of 1 bit/s
     LyingDelays,        // 0x40 and 0x41 report each of the three delays as 65535 steps
     SlowBusy,           // every 0x42 is answered busy, 249 ms after it was sent
     StaleSettingsEcho,  // 0x40 answers with the settings as they stood before it
-    KeyLinesOutputs,    // 0x32 leaves the key lines GP2 and GP4 outputs
+    KeyLinesOutputs,    // 0x32 leaves the key lines (the wiring's) outputs
 };
 inline constexpr int BridgeFaultKinds = 5;
 
@@ -46,11 +47,13 @@ class FaultPlan {
     void SetOpenRefused(bool refused);
     bool OpenRefused() const;
 
-    void SetBridgeFault(BridgeFault fault, bool on);
-    bool Has(BridgeFault fault) const;
-    // The name of a bridge fault on the command line ("lying-bit-rate", ...), and back.
+    // The names of the faults, and back: a bridge fault as the command line names it
+    // ("lying-bit-rate", ...), a lost request as the gadget board's commands do ("status",
+    // "transfer", "pinread").
     static const char* NameOf(BridgeFault fault);
     static std::optional<BridgeFault> BridgeFaultNamed(std::string_view name);
+    static const char* NameOf(Fault fault);
+    static std::optional<Fault> FaultNamed(std::string_view name);
 
     // Decides for one request with this command code; true: lose it.
     bool TakeFailure(std::uint8_t commandCode);
@@ -74,7 +77,6 @@ class FaultPlan {
     mutable std::mutex mutex_;
     std::array<Plan, FaultKinds> plans_{};
     bool openRefused_ = false;
-    std::array<bool, BridgeFaultKinds> bridgeFaults_{};
 };
 
 }  // namespace virtualboard

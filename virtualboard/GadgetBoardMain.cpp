@@ -10,6 +10,7 @@
 //   unplug | plug                     through the UDC, as the host sees a cable
 //   key PORT KEY down|up              a key of port 1 or 2's keypad, 0 to 15
 //   fail status|transfer|pinread      the next such request is lost
+//   bridge-fault NAME on|off          a bridge fault (the names of --virtual-fault)
 //   periods                           plug-in periods so far: how many, in how many the SPI
 //                                     settings (0x40) were set, in how many a transfer
 //                                     (0x42) came before them, and the requests in all
@@ -53,19 +54,6 @@ std::string Periods(const virtualboard::HidGadgetServer& server) {
     return line.str();
 }
 
-bool ParseFault(const std::string& name, virtualboard::Fault& fault) {
-    if (name == "status") {
-        fault = virtualboard::Fault::StatusPoll;
-    } else if (name == "transfer") {
-        fault = virtualboard::Fault::Transfer;
-    } else if (name == "pinread") {
-        fault = virtualboard::Fault::PinRead;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 std::string Run(const std::string& line, virtualboard::VirtualBoard& board,
                 virtualboard::HidGadgetServer& server) {
     std::istringstream words(line);
@@ -90,11 +78,22 @@ std::string Run(const std::string& line, virtualboard::VirtualBoard& board,
     if (command == "fail") {
         std::string name;
         words >> name;
-        virtualboard::Fault fault{};
-        if (!ParseFault(name, fault)) {
+        const auto fault = virtualboard::FaultPlan::FaultNamed(name);
+        if (!fault) {
             return "error usage: fail status|transfer|pinread";
         }
-        board.FailNext(fault);
+        board.FailNext(*fault);
+        return "ok";
+    }
+    if (command == "bridge-fault") {
+        std::string name;
+        std::string state;
+        words >> name >> state;
+        const auto fault = virtualboard::FaultPlan::BridgeFaultNamed(name);
+        if (!fault || (state != "on" && state != "off")) {
+            return "error usage: bridge-fault NAME on|off";
+        }
+        board.SetBridgeFault(*fault, state == "on");
         return "ok";
     }
     if (command == "periods") {

@@ -99,8 +99,12 @@ void HidGadgetServer::Answer(const Report& request) {
     }
     SimulatedBridge& bridge = board_.Bridge();
     Report response{};
-    if (!bridge.Answer(request, response, bridge.Generation())) {
+    std::int64_t lateUs = 0;
+    if (!bridge.Answer(request, response, bridge.Generation(), &lateUs)) {
         return;  // unplugged meanwhile
+    }
+    if (lateUs > 0) {
+        bridge.PassTime(lateUs);  // a slow bridge: the host waits for this answer
     }
     pollfd out = {fd_, POLLOUT, 0};
     if (::poll(&out, 1, AnswerTimeoutMs) > 0 && (out.revents & POLLOUT) != 0) {

@@ -88,7 +88,8 @@ chip::SimulatedChip& SimulatedBridge::Chip(int port) const {
     return port == 2 ? port2_ : port1_;
 }
 
-bool SimulatedBridge::Answer(const Report& request, Report& response, std::uint64_t generation) {
+bool SimulatedBridge::Answer(const Report& request, Report& response, std::uint64_t generation,
+                             std::int64_t* lateUs) {
     // The record of a transfer that ends, for the hook after the lock is let go: one per
     // thread, whose vectors keep their room, so a transfer costs no heap work.
     thread_local TransferRecord completed;
@@ -101,7 +102,25 @@ bool SimulatedBridge::Answer(const Report& request, Report& response, std::uint6
         }
         response.fill(0);
         response[0] = request[0];
-        ended = Dispatch(request, response, completed);
+        if (request[0] == TransferData && HasFaultLocked(BridgeFault::SlowBusy)) {
+            response[1] = Busy;  // and nothing more: the engine never sees the request
+            if (lateUs) {
+                *lateUs = SlowBusyUs;
+            }
+            return true;
+        }
+        if (lateUs) {
+            *lateUs = 0;
+        }
+        Report asked = request;
+        if (asked[0] == SetPinDirections && HasFaultLocked(BridgeFault::KeyLinesOutputs)) {
+            const std::uint16_t keyLines = wiring_.KeyLines();
+            asked[4] = static_cast<std::uint8_t>(asked[4] & ~keyLines);
+            asked[5] = static_cast<std::uint8_t>(asked[5] & ~(keyLines >> 8));
+        }
+        const SpiSettings before = spiSettings_;
+        ended = Dispatch(asked, response, completed);
+        PlayFaults(asked, response, before);
         ++counters_.exchanges;
         ++counters_.perCommand[request[0]];
         if (response[1] == Busy) {
@@ -116,6 +135,35 @@ bool SimulatedBridge::Answer(const Report& request, Report& response, std::uint6
         hook(completed);
     }
     return true;
+}
+
+void SimulatedBridge::SetBridgeFault(BridgeFault fault, bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bridgeFaults_[static_cast<std::size_t>(fault)] = on;
+}
+
+bool SimulatedBridge::HasBridgeFault(BridgeFault fault) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return HasFaultLocked(fault);
+}
+
+void SimulatedBridge::PlayFaults(const Report& request, Report& response,
+                                 const SpiSettings& before) const {
+    const std::uint8_t code = request[0];
+    if ((code != SetSpiSettings && code != GetSpiSettings) || response[1] != Ok) {
+        return;
+    }
+    if (code == SetSpiSettings && HasFaultLocked(BridgeFault::StaleSettingsEcho)) {
+        before.To(response);
+    }
+    if (HasFaultLocked(BridgeFault::LyingBitRate)) {
+        Put32(response, 4, 1);
+    }
+    if (HasFaultLocked(BridgeFault::LyingDelays)) {
+        for (int at : {12, 14, 16}) {
+            Put16(response, at, 0xFFFF);
+        }
+    }
 }
 
 bool SimulatedBridge::Dispatch(const Report& request, Report& response, TransferRecord& completed) {

@@ -8,6 +8,7 @@
 #include "board/BoardWiring.h"
 #include "chip/SimulatedChip.h"
 #include "virtualboard/BridgeSettings.h"
+#include "virtualboard/FaultPlan.h"
 #include "virtualboard/NonVolatileMemory.h"
 #include "virtualboard/SpiEngine.h"
 
@@ -61,10 +62,19 @@ class SimulatedBridge {
     SimulatedBridge(const SimulatedBridge&) = delete;
     SimulatedBridge& operator=(const SimulatedBridge&) = delete;
 
+    // How late a slow bridge's busy answer comes after its request.
+    static constexpr std::int64_t SlowBusyUs = 249000;
+
     // --- USB side ---
-    // Answers one request of a device opened in plug-in `generation`. False (and nothing
-    // answered) when that device is gone: the bridge was unplugged since.
-    bool Answer(const Report& request, Report& response, std::uint64_t generation);
+    // Answers one request of a device opened in plug-in `generation`, with the bridge faults
+    // switched on played. False (and nothing answered) when that device is gone: the bridge
+    // was unplugged since. `lateUs`, when given: how long after the request the answer
+    // arrives (0 but for a slow busy answer); the transport lets that time pass.
+    bool Answer(const Report& request, Report& response, std::uint64_t generation,
+                std::int64_t* lateUs = nullptr);
+    // Bridge faults (see BridgeFault): each stays on until switched off.
+    void SetBridgeFault(BridgeFault fault, bool on);
+    bool HasBridgeFault(BridgeFault fault) const;
     bool Alive(std::uint64_t generation) const;
     // Attached with these ids (the ids in non-volatile memory at the last plug-in)?
     bool Enumerates(std::uint16_t vendorId, std::uint16_t productId) const;
@@ -118,6 +128,11 @@ class SimulatedBridge {
     chip::SimulatedChip& Chip(int port) const;
     // Fills the response; true when an SPI transaction ended, told in `completed`.
     bool Dispatch(const Report& request, Report& response, TransferRecord& completed);
+    // The bridge faults on the answer to `request`, given the SPI settings before it.
+    void PlayFaults(const Report& request, Report& response, const SpiSettings& before) const;
+    bool HasFaultLocked(BridgeFault fault) const {
+        return bridgeFaults_[static_cast<std::size_t>(fault)];
+    }
     void AnswerStatus(Report& response) const;
     bool AnswerTransfer(const Report& request, Report& response, TransferRecord& completed);
     void SetPins(const Report& request, std::uint16_t& pins);
@@ -142,6 +157,8 @@ class SimulatedBridge {
 
     NonVolatileMemory memory_;
     UsbKeyParameters enumeratedKeys_;
+
+    std::array<bool, BridgeFaultKinds> bridgeFaults_{};
 
     BridgeCounters counters_;
     TransferHook hook_;

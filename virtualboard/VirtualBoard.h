@@ -47,7 +47,7 @@ class VirtualBoard {
         faults_.FailWithProbability(fault, p, seed);
     }
     void SetOpenRefused(bool refused) { faults_.SetOpenRefused(refused); }
-    void SetBridgeFault(BridgeFault fault, bool on) { faults_.SetBridgeFault(fault, on); }
+    void SetBridgeFault(BridgeFault fault, bool on) { bridge_.SetBridgeFault(fault, on); }
 
     // The chips, port 1 or 2.
     void SetChipModel(int port, int model);

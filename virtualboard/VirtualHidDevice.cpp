@@ -32,45 +32,8 @@ int VirtualHidDevice::WriteReport(const std::uint8_t* report) {
     return ReportBytes;
 }
 
-bool VirtualHidDevice::Answer(Report& request, Pending& pending) {
-    enum : std::uint8_t { SetDirections = 0x32, SetSpi = 0x40, GetSpi = 0x41, Transfer = 0x42 };
-    const std::uint8_t code = request[0];
-    pending.dueInUs = 0;
-    if (code == Transfer && faults_.Has(BridgeFault::SlowBusy)) {
-        pending.response.fill(0);
-        pending.response[0] = code;
-        pending.response[1] = 0xF8;
-        pending.dueInUs = SlowBusyUs;
-        return bridge_.Alive(generation_);
-    }
-    if (code == SetDirections && faults_.Has(BridgeFault::KeyLinesOutputs)) {
-        const std::uint16_t keyLines = bridge_.Wiring().KeyLines();
-        request[4] = static_cast<std::uint8_t>(request[4] & ~keyLines);
-        request[5] = static_cast<std::uint8_t>(request[5] & ~(keyLines >> 8));
-    }
-    SpiSettings before;
-    if (code == SetSpi) {
-        before = bridge_.CurrentSpiSettings();
-    }
-    Report& response = pending.response;
-    if (!bridge_.Answer(request, response, generation_)) {
-        return false;
-    }
-    if ((code != SetSpi && code != GetSpi) || response[1] != 0x00) {
-        return true;
-    }
-    if (code == SetSpi && faults_.Has(BridgeFault::StaleSettingsEcho)) {
-        before.To(response);
-    }
-    if (faults_.Has(BridgeFault::LyingBitRate)) {
-        Put32(response, 4, 1);
-    }
-    if (faults_.Has(BridgeFault::LyingDelays)) {
-        for (int at : {12, 14, 16}) {
-            Put16(response, at, 0xFFFF);
-        }
-    }
-    return true;
+bool VirtualHidDevice::Answer(const Report& request, Pending& pending) {
+    return bridge_.Answer(request, pending.response, generation_, &pending.dueInUs);
 }
 
 int VirtualHidDevice::ReadReport(std::uint8_t* report, int timeoutMs) {

@@ -16,9 +16,8 @@ class FaultPlan;
 // reading takes its response. It dies when the board is unplugged (reads and writes return
 // -1, StillAttached is false) and stays dead after the board is plugged in again.
 //
-// The bridge faults of the fault plan (FaultPlan::BridgeFault) are played here, on the
-// reports between the host and the simulated bridge, as a bridge with other firmware would
-// answer.
+// The fault plan's lost requests are played here; the bridge faults are the simulated
+// bridge's own (SimulatedBridge::SetBridgeFault).
 //
 // Timing: every write costs one 1 ms USB frame, a read with nothing to take costs its
 // timeout, and an answer that comes late (a slow busy one) costs its delay, all as bridge time
@@ -44,16 +43,13 @@ class VirtualHidDevice final : public hid::HidDevice {
     // The virtual board's own strings, so a board check shows which board it looked at.
     hid::DeviceStrings Strings() override;
 
-    // How late a slow bridge's busy answer comes after its request.
-    static constexpr std::int64_t SlowBusyUs = 249000;
-
   private:
     struct Pending {
         Report response;
         std::int64_t dueInUs;  // time left before it arrives
     };
-    // The bridge's answer with the bridge faults played; false when the bridge is gone.
-    bool Answer(Report& request, Pending& pending);
+    // The bridge's answer and when it arrives; false when the bridge is gone.
+    bool Answer(const Report& request, Pending& pending);
 
     SimulatedBridge& bridge_;
     FaultPlan& faults_;
