@@ -98,6 +98,8 @@ source "$VT_SOURCE/tests/usb-vm/permissions.sh"
 scenario 3 permissions permissions_scenario
 
 source "$VT_SOURCE/tests/usb-vm/program.sh"
+source "$VT_SOURCE/tests/usb-vm/faults.sh"
+scenario 6 bridge-faults bridge_faults_session
 if [ -n "${VT_ONLY:-}" ] && [[ " $VT_ONLY " != *" 4 "* ]] && [[ " $VT_ONLY " != *" 5 "* ]]; then
   exit 0
 fi
