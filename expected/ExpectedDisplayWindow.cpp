@@ -70,8 +70,10 @@ ExpectedDisplayWindow::~ExpectedDisplayWindow() {
 }
 
 void ExpectedDisplayWindow::DisplayChanged(const platform::LivenessToken::Watch& watch) {
-    // One hand-over per look: the flag stays set until the look itself begins, so the many
-    // transfers of a demonstration before it cost the bus threads nothing but this test.
+    // One hand-over when the display begins to change: the flag stays set while the window
+    // looks on its timer, so the transfers of a demonstration cost the bus threads nothing
+    // but this test (a hand-over takes the heap).
+    std::atomic_thread_fence(std::memory_order_seq_cst);  // pairs with the one in KeepLooking
     if (changePosted_.exchange(true)) {
         return;
     }
@@ -99,19 +101,28 @@ void ExpectedDisplayWindow::showEvent(QShowEvent* event) {
     RefreshSoon();
 }
 
+bool ExpectedDisplayWindow::KeepLooking() {
+    if (display_.Changes() != changes_) {
+        return true;  // the flag stays set: the next look is the timer's
+    }
+    changePosted_.store(false);
+    // A change counted before the flag was cleared posted nothing: it is looked at now,
+    // unless one after it has posted already. The fences, here and in DisplayChanged, make
+    // sure that one of the two sees the other.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return display_.Changes() != changes_ && !changePosted_.exchange(true);
+}
+
 void ExpectedDisplayWindow::RefreshAndGoOnWhileBlinking() {
     if (!isVisible()) {
         return;  // nothing to draw; showEvent looks again
     }
-    // Cleared before looking: a change from now on posts the next look.
-    changePosted_.store(false);
-    const bool changed = display_.Changes() != changes_;
-    RefreshPorts();
-    if (changed && !logTimer_->isActive()) {
+    const bool again = KeepLooking();
+    if (RefreshPorts() && !logTimer_->isActive()) {
         logTimer_->start();
     }
     // A blinking digit changes with time alone, so it is looked at on the timer.
-    if (port1_->Blinking() || port2_->Blinking()) {
+    if (again || port1_->Blinking() || port2_->Blinking()) {
         RefreshSoon();
     }
 }
@@ -122,17 +133,19 @@ void ExpectedDisplayWindow::Refresh() {
     RefreshTraffic();
 }
 
-void ExpectedDisplayWindow::RefreshPorts() {
+bool ExpectedDisplayWindow::RefreshPorts() {
     // The ports are looked at only when the display changed, or while something blinks.
     const std::uint64_t changes = display_.Changes();
-    if (refreshed_ && changes == changes_ && !port1_->Blinking() && !port2_->Blinking()) {
-        return;
+    const bool changed = changes != changes_;
+    if (refreshed_ && !changed && !port1_->Blinking() && !port2_->Blinking()) {
+        return false;
     }
     refreshed_ = true;
     changes_ = changes;
     const std::int64_t now = platform::CurrentClock().NowUs();
     port1_->Show(display_.Snapshot(1, now));
     port2_->Show(display_.Snapshot(2, now));
+    return changed;
 }
 
 // Appends the transfers that came since the last look, a line per command, in one repaint.

@@ -21,13 +21,14 @@ class ExpectedPortPanel;
 // The window "预期显示": for each port what its chip should show, from the commands the
 // program sent it (ExpectedPortPanel), and the SPI traffic with each command in words.
 //
-// It never touches the bus. The display tells the window when something changed (from the
-// bus thread, through one hand-over at a time posted with the window's liveness token), and
-// the window then looks within
-// RefreshMs, so it looks at most about 25 times a second and an idle bus costs it nothing;
-// only while a digit blinks does it look on a timer. The traffic is brought up to date at
-// most every LogMs, in one append. A hidden window looks at nothing, and looks at everything
-// again when it is shown.
+// It never touches the bus. The display tells the window when it begins to change (from the
+// bus thread, through one hand-over posted with the window's liveness token), and the window
+// then looks within RefreshMs, and again every RefreshMs for as long as each look finds a
+// change: it looks at most about 25 times a second, a busy bus hands nothing over (so its
+// threads pay no heap work for the window), and an idle bus costs it nothing; only while a
+// digit blinks does it look on a timer with nothing changing. The traffic is brought up to
+// date at most every LogMs, in one append. A hidden window looks at nothing, and looks at
+// everything again when it is shown.
 class ExpectedDisplayWindow final : public QWidget {
     Q_OBJECT
 
@@ -55,7 +56,11 @@ class ExpectedDisplayWindow final : public QWidget {
     void DisplayChanged(const platform::LivenessToken::Watch& watch);
     void RefreshSoon();
     void RefreshAndGoOnWhileBlinking();
-    void RefreshPorts();
+    // True when the display changed since the last look, the window keeping the flag that
+    // spares the bus threads their hand-overs; false when it let the flag go.
+    bool KeepLooking();
+    // True when the display changed since the last look.
+    bool RefreshPorts();
     void RefreshTraffic();
 
     ExpectedDisplay& display_;
