@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -34,6 +35,10 @@ struct LineCase {
     SpiLog::Record record;
     const char* line;
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SpiLogLineTest : public ::testing::TestWithParam<LineCase> {};
 

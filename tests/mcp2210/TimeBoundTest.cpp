@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct BoundCase {
     Behaviour behaviour;
     std::int64_t boundUs;  // the longest the transfer call may take
 };
+
+void PrintTo(const BoundCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TimeBoundTest : public ::testing::TestWithParam<BoundCase> {};
 
