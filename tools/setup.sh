@@ -4,7 +4,7 @@ set -euo pipefail
 
 VT_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev libhidapi-dev
+  qt6-base-dev libgl-dev libhidapi-dev libxcb1-dev
   qt6-tools-dev qt6-l10n-tools
   libgtest-dev libgmock-dev
   help2man

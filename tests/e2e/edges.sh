@@ -220,12 +220,25 @@ closed_pipe_case() {
   end_case
 }
 
-vt_x_start || { echo "FAIL: no X server" >&2; exit 1; }
+# shellcheck source=tests/e2e/process_edges.sh
+source "$here/process_edges.sh"
+
+vt_x_start "$out/edges-xvfb.log" || { echo "FAIL: no X server" >&2; exit 1; }
 bridge_case slow-busy "a failed transfer on port 2" log_has '^[0-9]+ cs=2 tx=.* result=-'
 bridge_case lying-bit-rate "the refusal on standard error" stderr_has 'settings the program cannot'
 blocked_log_case
 blocked_stderr_case
 closed_pipe_case
+closed_case stdout "the standard output" - '>&-'
+closed_case stderr "the standard error" /dev/stderr '2>&-'
+closed_case outputs "the standard output and error" - '>&-' '2>&-'
+closed_case all "all three standard descriptors" - '<&-' '>&-' '2>&-'
+size_limit_case
+for signal_and_status in TERM:143 INT:130 HUP:129; do
+  signal_case "${signal_and_status%:*}" "${signal_and_status#*:}"
+done
+modal_close_case window-manager 0
+modal_close_case TERM 143
 if [ "$failures" -ne 0 ]; then
   echo "e2e edges: $failures case(s) failed; their output is in $out" >&2
   exit 1
