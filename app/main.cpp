@@ -17,6 +17,7 @@
 #include "app/Language.h"
 #include "app/OpenFailureReport.h"
 #include "app/SpiLogReport.h"
+#include "app/StandardOutput.h"
 #include "app/StartupProbe.h"
 #include "app/main_form.h"
 #include "card/testCard.h"
@@ -105,15 +106,20 @@ int main(int argc, char** argv) {
     platform::IgnoreWriteSignals();
     const CommandLine options = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (PrintsToClosedOutput(options, closedAtStart)) {
-        return 2;  // as for a print that failed
+        return StandardOutput::WriteFailed;
     }
+    // Commands that print and end: a standard output that cannot take it makes them fail.
     if (options.exitNow) {
-        std::cout << options.out;
+        StandardOutput out;
+        out.Write(options.out);
         std::cerr << options.err;
-        return options.exitCode;
+        return out.ExitStatus(options.exitCode);
     }
     if (options.checkBoard) {
-        return RunBoardCheck(options, std::cout);
+        StandardOutput out;
+        const int status =
+            RunBoardCheck(options, [&out](const std::string& line) { out.Write(line); });
+        return out.ExitStatus(status);
     }
     // Reasons are told from threads that must not wait (the monitor holds the bus lock), and
     // Qt's own warnings come from the window's thread: none of them waits for a standard
