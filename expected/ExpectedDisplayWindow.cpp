@@ -73,7 +73,6 @@ void ExpectedDisplayWindow::DisplayChanged(const platform::LivenessToken::Watch&
     // One hand-over when the display begins to change: the flag stays set while the window
     // looks on its timer, so the transfers of a demonstration cost the bus threads nothing
     // but this test (a hand-over takes the heap).
-    std::atomic_thread_fence(std::memory_order_seq_cst);  // pairs with the one in KeepLooking
     if (changePosted_.exchange(true)) {
         return;
     }
@@ -107,9 +106,8 @@ bool ExpectedDisplayWindow::KeepLooking() {
     }
     changePosted_.store(false);
     // A change counted before the flag was cleared posted nothing: it is looked at now,
-    // unless one after it has posted already. The fences, here and in DisplayChanged, make
-    // sure that one of the two sees the other.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // unless one after it has posted already. The count and the flag are sequentially
+    // consistent, so either this sees the change or its bus thread sees the flag cleared.
     return display_.Changes() != changes_ && !changePosted_.exchange(true);
 }
 
