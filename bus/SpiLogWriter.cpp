@@ -1,27 +1,16 @@
 #include "bus/SpiLogWriter.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "platform/WriterThreads.h"
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-// A reader that went away or a file-size limit must end the write with an error, not the
-// process with a signal.
-void BlockWriteSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGPIPE);
-    sigaddset(&signals, SIGXFSZ);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-}
 
 std::uint64_t CountLines(std::string_view text) {
     return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
@@ -168,21 +157,7 @@ bool SpiLogWriter::Drain(std::chrono::milliseconds timeout) {
 
 bool SpiLogWriter::Stop(std::chrono::milliseconds timeout) {
     stopped_ = true;
-    State& s = *state_;
-    bool ended = false;
-    {
-        std::unique_lock<std::mutex> lock(s.mutex);
-        s.stopping = true;
-        s.stopBy = SteadyClock::now() + timeout;
-        s.wakeup.notify_one();
-        ended = s.progress.wait_for(lock, timeout, [&] { return s.ended; });
-    }
-    if (ended) {
-        thread_.join();
-    } else {
-        thread_.detach();  // it holds the state and ends when the target lets it
-    }
-    return ended;
+    return platform::StopWithin(thread_, *state_, timeout);
 }
 
 SpiLogWriter::Figures SpiLogWriter::Counts() const {
@@ -313,7 +288,7 @@ class SpiLogWriter::Drainer {
 };
 
 void SpiLogWriter::Run(std::shared_ptr<State> state) {
-    BlockWriteSignals();
+    platform::BlockWriteSignals();
     State& s = *state;
     Drainer drainer(s);
     std::unique_lock<std::mutex> lock(s.mutex);
