@@ -1,13 +1,12 @@
 #include "app/BoardCheckCommand.h"
 
-#include <string>
-
 #include "app/BridgeStack.h"
 #include "bus/Unit1.h"
 #include "chip/ChipTables.h"
 #include "mcp2210/BoardCheck.h"
 
-int RunBoardCheck(const CommandLine& options, std::ostream& out) {
+int RunBoardCheck(const CommandLine& options,
+                  const std::function<void(const std::string&)>& print) {
     // The check speaks to the bridge itself: no SPI log, no window.
     CommandLine bridgeOnly = options;
     bridgeOnly.spiLogFile.clear();
@@ -18,11 +17,12 @@ int RunBoardCheck(const CommandLine& options, std::ostream& out) {
         report.noBridge = bridges.StartFailure();
     } else {
         // The monitor's key read: it changes nothing on the chip.
-        report =
-            mcp2210::CheckBoard(bridges.HidBus(), TSpiChannel::BridgeVid, TSpiChannel::BridgePid,
-                                bridges.Wiring(), {chip::ReadCommand, chip::ReadCommand});
+        report = mcp2210::CheckBoard(
+            bridges.HidBus(), TSpiChannel::BridgeVid, TSpiChannel::BridgePid, bridges.Wiring(),
+            {chip::ReadCommand, chip::ReadCommand}, [&print](const mcp2210::BoardFact& fact) {
+                print(mcp2210::BoardCheckReport::Line(fact));
+            });
     }
-    out << report.Text();
-    out.flush();
+    print(report.Summary());
     return report.ExitCode();
 }

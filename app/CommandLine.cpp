@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/QuotedText.h"
 #include "virtualboard/FaultPlan.h"
 
 namespace {
@@ -48,6 +49,12 @@ CommandLine Exit(int code, std::string out, std::string err) {
     return line;
 }
 
+// An option that takes one value given a second time, whatever the value: two log files or
+// two languages asked for at once are a mistake to point out, not a choice to make silently.
+std::string GivenTwice(std::string_view option) {
+    return std::string(option) + " may be given only once";
+}
+
 CommandLine Refuse(const std::string& problem) {
     return Exit(CommandLine::UsageError, {},
                 "vt441x-tester: " + problem + "\n\n" + CommandLine::Usage());
@@ -70,22 +77,24 @@ std::string CommandLine::Usage() {
            "                    stale-settings-echo, key-lines-outputs\n"
            "  --spi-log FILE    append every SPI transfer to FILE (- for the standard\n"
            "                    output), one line each: milliseconds since start, chip\n"
-           "                    select, bytes sent and received\n"
+           "                    select, bytes sent and received; may be given once\n"
            "  --lang zh|en      show the window in Chinese or in English, whatever the\n"
            "                    locale says (without it: English for an English locale,\n"
-           "                    Chinese for any other)\n"
+           "                    Chinese for any other); may be given once\n"
            "  --expected-display  open a window beside the main one showing what the chips\n"
            "                    should display after the commands sent to them, and the SPI\n"
            "                    traffic with each command in words\n"
            "  --check-board     open the first bridge, check every fact the program relies\n"
-           "                    on (one line each: ok or DIFFERS, what is expected, what the\n"
-           "                    bridge reports), print a summary and exit; writes nothing\n"
-           "                    to the bridge's non-volatile memory\n"
+           "                    on (one line each as soon as it is found: ok or DIFFERS,\n"
+           "                    what is expected, what the bridge reports), print a summary\n"
+           "                    and exit; writes nothing to the bridge's non-volatile memory\n"
            "  --version         print the version and exit\n"
            "  --help            print this help and exit\n"
            "\n"
            "Exit status of --check-board: 0 every fact holds, 1 at least one DIFFERS,\n"
-           "2 no bridge could be opened (the reason is printed).\n";
+           "2 no bridge could be opened (the reason is printed).\n"
+           "A usage error exits with 2. So do --check-board, --version and --help when\n"
+           "the standard output cannot be written, saying why on the standard error.\n";
 }
 
 std::string CommandLine::Version() {
@@ -102,32 +111,37 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         if (arg == "--version") {
             return Exit(0, Version(), {});
         }
-        std::string fault;
+        std::string value;
         if (arg == "--virtual-board") {
             line.virtualBoard = true;
         } else if (arg == "--expected-display") {
             line.expectedDisplay = true;
         } else if (arg == "--check-board") {
             line.checkBoard = true;
-        } else if (OptionValue(args, i, VirtualFaultOption, fault)) {
-            if (!virtualboard::FaultPlan::BridgeFaultNamed(fault)) {
+        } else if (OptionValue(args, i, VirtualFaultOption, value)) {
+            if (!virtualboard::FaultPlan::BridgeFaultNamed(value)) {
                 return Refuse("--virtual-fault needs one of " + FaultNames());
             }
-            line.virtualFaults.push_back(fault);
-        } else if (OptionValue(args, i, SpiLogOption, line.spiLogFile)) {
-            if (line.spiLogFile.empty()) {
+            line.virtualFaults.push_back(value);
+        } else if (OptionValue(args, i, SpiLogOption, value)) {
+            if (value.empty()) {
                 return Refuse("--spi-log needs a file name");
             }
-        } else if (OptionValue(args, i, LangOption, line.language)) {
-            if (line.language != "zh" && line.language != "en") {
+            if (!line.spiLogFile.empty()) {
+                return Refuse(GivenTwice(SpiLogOption));
+            }
+            line.spiLogFile = value;
+        } else if (OptionValue(args, i, LangOption, value)) {
+            if (value != "zh" && value != "en") {
                 return Refuse("--lang needs zh or en");
             }
+            if (!line.language.empty()) {
+                return Refuse(GivenTwice(LangOption));
+            }
+            line.language = value;
         } else {
-            return Refuse("unknown option '" + arg + "'");
+            return Refuse("unknown option " + platform::QuotedText(arg));
         }
-    }
-    if (!line.virtualFaults.empty() && !line.virtualBoard) {
-        return Refuse("--virtual-fault works with --virtual-board only");
     }
     if (!line.virtualFaults.empty() && !line.virtualBoard) {
         return Refuse("--virtual-fault works with --virtual-board only");

@@ -7,8 +7,8 @@
 //   --virtual-board   use the simulated interface board instead of a real one
 //   --virtual-fault NAME  give the simulated bridge a fault (or --virtual-fault=NAME)
 //   --spi-log FILE    also append every SPI transfer to FILE (or --spi-log=FILE; "-" is the
-//                     standard output)
-//   --lang zh|en      the window's language, whatever the locale (or --lang=zh|en)
+//                     standard output); once only
+//   --lang zh|en      the window's language, whatever the locale (or --lang=zh|en); once only
 //   --expected-display  open the window of what the chips should show
 //   --check-board     check the bridge against what the driver relies on, print, exit
 //   --version, --help
@@ -23,7 +23,9 @@ struct CommandLine {
     bool expectedDisplay = false;
     bool checkBoard = false;
 
-    // Set when the program is to end at once with `exitCode` (help, version, bad usage).
+    // Set when the program is to end at once with `exitCode` (help, version, bad usage: an
+    // unknown option, a missing or unknown value, --spi-log or --lang given twice). A text
+    // the user gave is quoted in `err` with its control characters escaped.
     bool exitNow = false;
     int exitCode = 0;
     std::string out;  // for the standard output

@@ -1,7 +1,7 @@
 // The program's entry: reads the options, chooses the bridge, builds the main window and
 // runs the message loop. The bridge outlives the window, whose close ends every thread.
 #include <QApplication>
-#include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,17 +17,24 @@
 #include "app/Language.h"
 #include "app/OpenFailureReport.h"
 #include "app/SpiLogReport.h"
+#include "app/StandardOutput.h"
 #include "app/StartupProbe.h"
 #include "app/main_form.h"
 #include "card/testCard.h"
+#include "platform/CloseSignals.h"
 #include "platform/ErrorLineWriter.h"
 #include "platform/QtMessageLines.h"
 #include "platform/ShowMessage.h"
+#include "platform/StandardDescriptors.h"
+#include "platform/WriteSignals.h"
+#include "platform/X11BlockedClose.h"
 
 namespace {
 
-void Run(QApplication& app, const CommandLine& options,
-         const std::shared_ptr<platform::ErrorLineWriter>& err) {
+// Returns the exit status: 0 after the window's close, 128 + the signal's number after a
+// signal that asked for it.
+int Run(QApplication& app, const CommandLine& options,
+        const std::shared_ptr<platform::ErrorLineWriter>& err) {
     SetUpApplication(app);
 
     BridgeStack bridges(options,
@@ -41,6 +48,17 @@ void Run(QApplication& app, const CommandLine& options,
     bridges.Driver().SetReasonObserver(report);
     window.FormCreate();
     const StartupProbe probe(window);  // benchmarks only: off without its variable
+    // A signal that asks the program to end closes the window as its close box does (the
+    // SPI log then writes what it holds); so does the close box while a modal box is open.
+    int closeSignal = 0;
+    const platform::CloseSignals closeSignals([&window, &closeSignal](int signal) {
+        if (closeSignal == 0) {
+            closeSignal = signal;
+        }
+        window.close();
+    });
+    const std::unique_ptr<platform::X11BlockedClose> blockedClose =
+        platform::X11BlockedClose::InstallOn(app);
     window.show();
     bridges.ShowBoardWindowBeside(window);
     bridges.ShowExpectedWindowBeside(window, *window.Card1->ModelCombo, *window.Card2->ModelCombo);
@@ -50,6 +68,7 @@ void Run(QApplication& app, const CommandLine& options,
     app.exec();
 
     window.FormClose();
+    const int status = closeSignal != 0 ? platform::CloseSignals::ExitStatus(closeSignal) : 0;
     if (window.ThreadsRemain()) {
         // The monitor or a demonstration did not end in time (a bridge that does not answer):
         // leave without destroying what it still uses, once the SPI log has written what it
@@ -58,24 +77,49 @@ void Run(QApplication& app, const CommandLine& options,
             log->CloseFile();
         }
         std::fflush(nullptr);
-        std::_Exit(0);
+        std::_Exit(status);
     }
+    return status;
+}
+
+// A command that prints and ends, started with its standard output closed: what it would
+// print goes nowhere (into /dev/null, put there so that the board check's device never
+// takes descriptor 1), and it ends saying so instead of claiming a result.
+bool PrintsToClosedOutput(const CommandLine& options, const std::vector<int>& closedAtStart) {
+    const bool prints = options.checkBoard || (options.exitNow && !options.out.empty());
+    if (!prints ||
+        std::find(closedAtStart.begin(), closedAtStart.end(), 1) == closedAtStart.end()) {
+        return false;
+    }
+    std::fputs("vt441x-tester: cannot write to the standard output: it is closed\n", stderr);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A reader of the standard output or error that went away must not end the program:
-    // writes then fail and are told.
-    std::signal(SIGPIPE, SIG_IGN);
+    // Before anything opens a file: a closed standard output or error must not become the
+    // X server's connection or a log.
+    const std::vector<int> closedAtStart = platform::OpenNullOntoClosedStandardDescriptors();
+    // A reader of the standard output or error that went away, or a file-size limit, must
+    // not end the program: writes then fail and are told.
+    platform::IgnoreWriteSignals();
     const CommandLine options = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (PrintsToClosedOutput(options, closedAtStart)) {
+        return StandardOutput::WriteFailed;
+    }
+    // Commands that print and end: a standard output that cannot take it makes them fail.
     if (options.exitNow) {
-        std::cout << options.out;
+        StandardOutput out;
+        out.Write(options.out);
         std::cerr << options.err;
-        return options.exitCode;
+        return out.ExitStatus(options.exitCode);
     }
     if (options.checkBoard) {
-        return RunBoardCheck(options, std::cout);
+        StandardOutput out;
+        const int status =
+            RunBoardCheck(options, [&out](const std::string& line) { out.Write(line); });
+        return out.ExitStatus(status);
     }
     // Reasons are told from threads that must not wait (the monitor holds the bus lock), and
     // Qt's own warnings come from the window's thread: none of them waits for a standard
@@ -90,7 +134,7 @@ int main(int argc, char** argv) {
         err->Write("the English translation cannot be loaded");
     }
     try {
-        Run(app, options, err);
+        return Run(app, options, err);
     } catch (const std::exception& e) {
         platform::ShowException(QString::fromUtf8(e.what()));
     } catch (...) {

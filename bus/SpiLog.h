@@ -82,8 +82,9 @@ class SpiLog final : public TransferObserver {
 
     // Appends every record from now on to the file at `path` ("-": the standard output).
     // False, with a reason in `error`, when it cannot be opened for writing; the log then goes
-    // on without one. `observer` is told, once and on the writer's thread, when the file later
-    // has no room or cannot be written any more; it must stay callable while the file is open.
+    // on without one. `observer` is told, on the writer's thread, when the file later has no
+    // room or cannot be written any more, once for each kind of trouble (SpiLogWriter); it
+    // must stay callable while the file is open.
     bool OpenFile(const std::string& path, std::string* error, TroubleObserver observer = {});
     // The same for a target made elsewhere; `name` is how the reasons told name it.
     void OpenTarget(std::unique_ptr<SpiLogTarget> target, const std::string& name,

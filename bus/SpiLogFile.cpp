@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/QuotedText.h"
+
 namespace {
 
 using Status = SpiLogTarget::Status;
@@ -70,7 +72,7 @@ std::unique_ptr<SpiLogFile> SpiLogFile::Open(const std::string& path, std::strin
         fd < 0 && openErrno == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
     if (fd < 0 && !fifoWithoutReader) {
         if (error != nullptr) {
-            *error = "cannot write the SPI log file \"" + path + "\"";
+            *error = "cannot write the SPI log file " + platform::QuotedText(path);
             if (openErrno != 0) {
                 *error += ": " + Reason(openErrno);
             }

@@ -1,26 +1,16 @@
 #include "bus/SpiLogWriter.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
+#include <vector>
+
+#include "platform/WriterThreads.h"
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-// A reader that went away or a file-size limit must end the write with an error, not the
-// process with a signal.
-void BlockWriteSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGPIPE);
-    sigaddset(&signals, SIGXFSZ);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-}
 
 std::uint64_t CountLines(std::string_view text) {
     return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
@@ -53,17 +43,22 @@ struct SpiLogWriter::State {
     bool hurry = false;
     bool stopping = false;
     SteadyClock::time_point stopBy{};
-    bool told = false;
+    // The kinds of trouble told: a status with the target's reason for it.
+    std::vector<std::pair<SpiLogTarget::Status, std::string>> told;
     bool telling = false;  // the observer is being told: what it is told about is not settled
     bool ended = false;
 
-    // With the mutex held: the reason to tell the observer, the first time only.
-    std::string TellOnce(std::string reason) {
-        if (told) {
+    // With the mutex held: `message` for the observer, the first time `outcome`'s kind of
+    // trouble comes only. A target that fills up again once it had room is not told again
+    // (its lines "lost=" say where transfers are missing), but one that fills for another
+    // cause, or then fails, is: else the user would wait for the file to resume.
+    std::string TellOnce(const SpiLogTarget::Outcome& outcome, std::string message) {
+        const std::pair<SpiLogTarget::Status, std::string> kind{outcome.status, outcome.reason};
+        if (std::find(told.begin(), told.end(), kind) != told.end()) {
             return {};
         }
-        told = true;
-        return reason;
+        told.push_back(kind);
+        return message;
     }
 };
 
@@ -162,21 +157,7 @@ bool SpiLogWriter::Drain(std::chrono::milliseconds timeout) {
 
 bool SpiLogWriter::Stop(std::chrono::milliseconds timeout) {
     stopped_ = true;
-    State& s = *state_;
-    bool ended = false;
-    {
-        std::unique_lock<std::mutex> lock(s.mutex);
-        s.stopping = true;
-        s.stopBy = SteadyClock::now() + timeout;
-        s.wakeup.notify_one();
-        ended = s.progress.wait_for(lock, timeout, [&] { return s.ended; });
-    }
-    if (ended) {
-        thread_.join();
-    } else {
-        thread_.detach();  // it holds the state and ends when the target lets it
-    }
-    return ended;
+    return platform::StopWithin(thread_, *state_, timeout);
 }
 
 SpiLogWriter::Figures SpiLogWriter::Counts() const {
@@ -283,16 +264,17 @@ class SpiLogWriter::Drainer {
         if (outcome.status == Status::Full) {
             s_.figures.full = true;
             retryAt_ = SteadyClock::now() + RetryInterval;
-            return s_.TellOnce(s_.name + " is full (" + outcome.reason +
-                               "); transfers are left out of it until there is room again");
+            return s_.TellOnce(outcome, s_.name + " is full (" + outcome.reason +
+                                            "); transfers are left out of it until there is "
+                                            "room again");
         }
         s_.figures.failed = true;
         s_.figures.lost += s_.queuedLines;
         s_.settled += s_.queuedLines;
         s_.queue.clear();
         s_.queuedLines = 0;
-        return s_.TellOnce(s_.name + " stopped: " + outcome.reason +
-                           "; going on without the SPI log");
+        return s_.TellOnce(
+            outcome, s_.name + " stopped: " + outcome.reason + "; going on without the SPI log");
     }
 
   private:
@@ -306,7 +288,7 @@ class SpiLogWriter::Drainer {
 };
 
 void SpiLogWriter::Run(std::shared_ptr<State> state) {
-    BlockWriteSignals();
+    platform::BlockWriteSignals();
     State& s = *state;
     Drainer drainer(s);
     std::unique_lock<std::mutex> lock(s.mutex);

@@ -20,7 +20,9 @@
 // Lines dropped are told in the file by one line "<ms> lost=<n>": n transfers up to the
 // milliseconds of the last of them are missing before it. A target that is full is tried
 // again every RetryInterval, and resumes with that line; one that fails stops the file for
-// good. The first such trouble is told, once, to the observer, on the writer's thread.
+// good. Each kind of trouble (full for one reason, or failed) is told once to the observer,
+// on the writer's thread: a target that fills up and frees again and again is told the first
+// time only, but one that fills up and then fails is told both.
 //
 // Every wait of the writer is bounded, and so is Stop. Should the target block the writer
 // without end (a device that never returns), Stop gives it up: the thread keeps what it uses

@@ -52,7 +52,7 @@ void ExpectedDisplay::TransferDone(std::uint32_t chipSelect, const std::uint8_t*
         slot.rxCount = static_cast<std::uint32_t>(std::min(rxCount, KeptBytes));
         std::copy_n(tx, slot.txCount, slot.tx.begin());
         std::copy_n(rx, slot.rxCount, slot.rx.begin());
-        changes_.fetch_add(1, std::memory_order_acq_rel);
+        changes_.fetch_add(1);
     }
     observer_.Notify();
 }
@@ -62,7 +62,7 @@ void ExpectedDisplay::BridgeOpened() {
         std::lock_guard<std::mutex> hold(mutex_);
         chip1_.Forget();
         chip2_.Forget();
-        changes_.fetch_add(1, std::memory_order_acq_rel);
+        changes_.fetch_add(1);
     }
     observer_.Notify();
 }
@@ -71,7 +71,7 @@ void ExpectedDisplay::SetModel(int port, int model) {
     {
         std::lock_guard<std::mutex> hold(mutex_);
         Chip(port).SetModel(model);
-        changes_.fetch_add(1, std::memory_order_acq_rel);
+        changes_.fetch_add(1);
     }
     observer_.Notify();
 }

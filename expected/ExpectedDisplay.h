@@ -57,8 +57,10 @@ class ExpectedDisplay final : public TransferObserver {
     // The transfers kept that came after `sequence`, oldest first, into `out` (cleared
     // first). Returns how many after `sequence` are no longer kept.
     std::uint64_t TrafficAfter(std::uint64_t sequence, std::vector<Traffic>& out) const;
-    // Grows with every transfer, open and model change.
-    std::uint64_t Changes() const { return changes_.load(std::memory_order_acquire); }
+    // Grows with every transfer, open and model change. Read and grown sequentially
+    // consistent: a viewer that clears a flag of its own and then reads this, while the
+    // feeding thread makes it grow and then sets the flag, sees one or the other.
+    std::uint64_t Changes() const { return changes_.load(); }
 
     // Called after every change, on the thread that made it. Calls are serialised with this
     // setter: once it has returned, the observer it replaced is never called again.

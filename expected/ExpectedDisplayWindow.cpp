@@ -57,9 +57,7 @@ ExpectedDisplayWindow::~ExpectedDisplayWindow() {
 }
 
 bool ExpectedDisplayWindow::Look() {
-    const bool changed = display_.Changes() != changes_;
-    RefreshPorts();
-    if (changed) {
+    if (RefreshPorts()) {
         LogSoon();
     }
     // A blinking digit changes with time alone, so it is looked at on the timer.
@@ -71,17 +69,19 @@ void ExpectedDisplayWindow::Refresh() {
     LogNow();
 }
 
-void ExpectedDisplayWindow::RefreshPorts() {
+bool ExpectedDisplayWindow::RefreshPorts() {
     // The ports are looked at only when the display changed, or while something blinks.
     const std::uint64_t changes = display_.Changes();
-    if (refreshed_ && changes == changes_ && !port1_->Blinking() && !port2_->Blinking()) {
-        return;
+    const bool changed = changes != changes_;
+    if (refreshed_ && !changed && !port1_->Blinking() && !port2_->Blinking()) {
+        return false;
     }
     refreshed_ = true;
     changes_ = changes;
     const std::int64_t now = platform::CurrentClock().NowUs();
     port1_->Show(display_.Snapshot(1, now));
     port2_->Show(display_.Snapshot(2, now));
+    return changed;
 }
 
 // Appends the transfers that came since the last look, a line per command, in one repaint.

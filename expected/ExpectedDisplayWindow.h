@@ -18,8 +18,9 @@ class ExpectedPortPanel;
 // program sent it (ExpectedPortPanel), and the SPI traffic with each command in words.
 //
 // It never touches the bus. It looks at the display as a CoalescedWindow does: within
-// RefreshMs of a change, on the timer only while a digit blinks, the traffic at most every
-// LogMs in one append, nothing while it is not shown.
+// RefreshMs of a change and again every RefreshMs while each look finds one, on the timer
+// only while a digit blinks, the traffic at most every LogMs in one append, nothing while it
+// is not shown.
 class ExpectedDisplayWindow final : public views::CoalescedWindow {
     Q_OBJECT
 
@@ -39,7 +40,9 @@ class ExpectedDisplayWindow final : public views::CoalescedWindow {
     // The ports now, the traffic within LogMs.
     bool Look() override;
     void LookAtLog() override { RefreshTraffic(); }
-    void RefreshPorts();
+    std::uint64_t ModelChanges() const override { return display_.Changes(); }
+    // True when the display changed since the last look.
+    bool RefreshPorts();
     void RefreshTraffic();
 
     ExpectedDisplay& display_;

@@ -10,6 +10,7 @@
 #include "mcp2210/Protocol.h"
 #include "mcp2210/ReportChannel.h"
 #include "mcp2210/TransferLoop.h"
+#include "platform/QuotedText.h"
 
 namespace mcp2210 {
 namespace {
@@ -33,7 +34,8 @@ std::string Format(const char* format, ...) {
 }
 
 std::string Quoted(const std::string& text) {
-    return text.empty() ? std::string("nothing") : "\"" + text + "\"";
+    // A device's text in its own line of the report, whatever bytes it holds.
+    return text.empty() ? std::string("nothing") : platform::QuotedText(text);
 }
 
 std::string Failed(std::int32_t error) {
@@ -94,11 +96,12 @@ p::SpiSettings ProgramSettings(std::uint16_t activeCs) {
 class Checker {
   public:
     Checker(std::unique_ptr<hid::HidDevice> device, const board::BoardWiring& wiring,
-            BoardCheckReport& report)
+            BoardCheckReport& report, const BoardFactObserver& found)
         : strings_(device->Strings()),
           channel_(std::move(device)),
           wiring_(wiring),
-          report_(report) {}
+          report_(report),
+          found_(found) {}
 
     void Run(const std::array<std::uint8_t, 2>& probe) {
         CheckStrings();
@@ -116,6 +119,9 @@ class Checker {
   private:
     void Fact(std::string name, std::string expected, std::string reported, bool holds) {
         report_.facts.push_back({std::move(name), std::move(expected), std::move(reported), holds});
+        if (found_) {
+            found_(report_.facts.back());
+        }
     }
 
     // One command within a bound of its own, as a call of the driver has.
@@ -350,6 +356,7 @@ class Checker {
     ReportChannel channel_;
     const board::BoardWiring wiring_;
     BoardCheckReport& report_;
+    const BoardFactObserver& found_;
 };
 
 }  // namespace
@@ -367,29 +374,40 @@ int BoardCheckReport::ExitCode() const {
 }
 
 std::string BoardCheckReport::Text() const {
+    std::string text;
+    for (const BoardFact& fact : facts) {
+        text += Line(fact);
+    }
+    return text + Summary();
+}
+
+std::string BoardCheckReport::Line(const BoardFact& fact) {
+    return (fact.holds ? "ok       " : "DIFFERS  ") + fact.name + ": expected " + fact.expected +
+           "; the bridge reports " + fact.reported + "\n";
+}
+
+std::string BoardCheckReport::Summary() const {
     if (!noBridge.empty()) {
         return "board check: no bridge could be opened: " + noBridge + "\n";
     }
-    std::string text;
     std::string differing;
     for (const BoardFact& fact : facts) {
-        text += (fact.holds ? "ok       " : "DIFFERS  ") + fact.name + ": expected " +
-                fact.expected + "; the bridge reports " + fact.reported + "\n";
         if (!fact.holds) {
             differing += (differing.empty() ? "" : ", ") + fact.name;
         }
     }
     if (differing.empty()) {
-        return text + Format("board check ok: all %zu facts hold\n", facts.size());
+        return Format("board check ok: all %zu facts hold\n", facts.size());
     }
-    return text + "board check: " + differing +
+    return "board check: " + differing +
            " DIFFERS; please report this whole output (see README, \"Using a real board on "
            "Linux\")\n";
 }
 
 BoardCheckReport CheckBoard(hid::HidBus& bus, std::uint16_t vendorId, std::uint16_t productId,
                             const board::BoardWiring& wiring,
-                            const std::array<std::uint8_t, 2>& probe) {
+                            const std::array<std::uint8_t, 2>& probe,
+                            const BoardFactObserver& found) {
     BoardCheckReport report;
     std::string whyNot;
     std::unique_ptr<hid::HidDevice> device = bus.Open(vendorId, productId, 0, &whyNot);
@@ -398,7 +416,7 @@ BoardCheckReport CheckBoard(hid::HidBus& bus, std::uint16_t vendorId, std::uint1
             whyNot.empty() ? Format("no bridge %04x:%04x", vendorId, productId) : whyNot;
         return report;
     }
-    Checker(std::move(device), wiring, report).Run(probe);
+    Checker(std::move(device), wiring, report, found).Run(probe);
     return report;
 }
 

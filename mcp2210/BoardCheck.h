@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,19 @@ struct BoardCheckReport {
 
     // AllHold, SomeDiffer or NoBridge.
     int ExitCode() const;
-    // One line per fact ("ok" or "DIFFERS" first, then the name, the expectation and what the
-    // bridge reported), then a summary line; each line ends in '\n'.
+    // Line() of each fact, then Summary().
     std::string Text() const;
+    // "ok" or "DIFFERS" first, then the name, the expectation and what the bridge reported;
+    // ends in '\n'.
+    static std::string Line(const BoardFact& fact);
+    // The last line: all facts hold, the names of those that differ, or why no bridge could
+    // be opened; ends in '\n'.
+    std::string Summary() const;
 };
+
+// Told of each fact the moment it is found, before the next is asked, so that what was
+// found is not lost should the check be stopped part-way.
+using BoardFactObserver = std::function<void(const BoardFact&)>;
 
 // Asks the first bridge with these ids on `bus` everything the driver relies on, one fact at
 // a time, in the order the driver uses them: its strings, its status, the chip settings,
@@ -41,9 +51,10 @@ struct BoardCheckReport {
 // pins are where `wiring` puts them.
 // Sets the current settings only: nothing is written to the non-volatile memory. Each step
 // is bounded in time like a call of the driver, so a bridge that does not answer ends the
-// check within seconds.
+// check within seconds. `found` is told of each fact in the report's order.
 BoardCheckReport CheckBoard(hid::HidBus& bus, std::uint16_t vendorId, std::uint16_t productId,
                             const board::BoardWiring& wiring,
-                            const std::array<std::uint8_t, 2>& probe);
+                            const std::array<std::uint8_t, 2>& probe,
+                            const BoardFactObserver& found = {});
 
 }  // namespace mcp2210

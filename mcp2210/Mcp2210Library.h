@@ -19,7 +19,8 @@ namespace mcp2210 {
 // in-memory bus for the virtual board). At most one bridge is open: every open closes the
 // one before, and only the handle of the open bridge is accepted. Handles are small positive
 // numbers, new at every open. Every call returns 0 on success and a negative Error on failure
-// and takes about a second at most (ReportChannel::CallBoundUs), whatever the bridge answers.
+// and takes about a second at most (ReportChannel::CallBoundUs), whatever the bridge answers,
+// besides any time the host itself lost meanwhile.
 //
 // Nothing the bridge reports is taken on trust where a wait or the user's keys depend on it:
 // SPI settings it reports are read back when its answer differs from the request and refused

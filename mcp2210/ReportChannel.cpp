@@ -22,19 +22,41 @@ std::int64_t ReportChannel::NowUs() {
     return gone_ ? 0 : device_->NowUs();
 }
 
+template <typename Wait>
+auto ReportChannel::Counted(std::int64_t longestUs, Wait wait) {
+    const std::int64_t startUs = device_->NowUs();
+    const auto result = wait();
+    // Beyond what the wait can take the host did not run: not the bridge's time.
+    callTimeUs_ += std::clamp<std::int64_t>(device_->NowUs() - startUs, 0, longestUs);
+    return result;
+}
+
 void ReportChannel::WaitUs(std::int64_t us) {
     if (!gone_ && us > 0) {
-        device_->WaitUs(us);
+        Counted(us, [&] {
+            device_->WaitUs(us);
+            return 0;
+        });
     }
+}
+
+int ReportChannel::Write(const protocol::Report& request) {
+    return Counted(ResponseTimeoutMs * 1000LL,
+                   [&] { return device_->WriteReport(request.data()); });
+}
+
+int ReportChannel::Read(protocol::Report& report, int timeoutMs) {
+    return Counted(timeoutMs * 1000LL,
+                   [&] { return device_->ReadReport(report.data(), timeoutMs); });
 }
 
 void ReportChannel::StartCall() {
     callStarted_ = true;
-    deadlineUs_ = NowUs() + CallBoundUs;
+    callTimeUs_ = 0;
 }
 
-std::int64_t ReportChannel::RemainingUs() {
-    return callStarted_ ? deadlineUs_ - NowUs() : CallBoundUs;
+std::int64_t ReportChannel::RemainingUs() const {
+    return callStarted_ ? CallBoundUs - callTimeUs_ : CallBoundUs;
 }
 
 void ReportChannel::Release() {
@@ -48,7 +70,7 @@ void ReportChannel::Release() {
 std::int32_t ReportChannel::DrainStaleInput() {
     protocol::Report stale{};
     for (int i = 0; i < MaxDrainReports; ++i) {
-        const int got = device_->ReadReport(stale.data(), 0);
+        const int got = Read(stale, 0);
         if (got == 0) {
             outOfStep_ = false;
             return Ok;
@@ -77,7 +99,7 @@ std::int32_t ReportChannel::Exchange(const protocol::Report& request, protocol::
             return drained;
         }
     }
-    const int written = device_->WriteReport(request.data());
+    const int written = Write(request);
     if (written != hid::ReportSize) {
         // A refused report is not by itself a lost device; a detached one is.
         if (!Alive()) {
@@ -86,7 +108,7 @@ std::int32_t ReportChannel::Exchange(const protocol::Report& request, protocol::
         outOfStep_ = true;
         return WriteFailed;
     }
-    const int got = device_->ReadReport(response.data(), timeoutMs);
+    const int got = Read(response, timeoutMs);
     if (got < 0) {
         Release();
         return DeviceGone;

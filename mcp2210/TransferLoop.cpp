@@ -34,9 +34,10 @@ std::int32_t RunTransfer(ReportChannel& channel, const std::uint8_t* tx, std::ui
     std::size_t received = 0;
     int idlePolls = 0;
     bool waitedForWire = false;
-    // The engine starts clocking with the first packet.
-    const std::int64_t startUs = channel.NowUs();
-    const std::int64_t wireDoneUs = startUs + waitUs;
+    // The engine starts clocking with the first packet. The wire is done by the device's
+    // clock; the transfer's bound counts as the call's does, without time the host lost.
+    const std::int64_t wireDoneUs = channel.NowUs() + waitUs;
+    const std::int64_t startUs = channel.CallTimeUs();
     protocol::Report response{};
     for (;;) {
         const std::size_t chunk = std::min(count - sent, protocol::MaxTransferChunk);
@@ -64,7 +65,7 @@ std::int32_t RunTransfer(ReportChannel& channel, const std::uint8_t* tx, std::ui
         }
         if (chunk == 0) {
             idlePolls = reply.received > 0 ? 0 : idlePolls + 1;
-            if (idlePolls >= MaxIdlePolls || channel.NowUs() - startUs > boundUs) {
+            if (idlePolls >= MaxIdlePolls || channel.CallTimeUs() - startUs > boundUs) {
                 return TransferStalled;
             }
         }

@@ -15,6 +15,7 @@ namespace {
 struct Description {
     int fd;
     bool pollFirst;
+    bool regularFile;
 };
 
 // A regular file shares the description (and its offset); anything else gets one of its own
@@ -23,14 +24,14 @@ struct Description {
 Description DescriptionOf(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        return {::fcntl(fd, F_DUPFD_CLOEXEC, 3), false};
+        return {::fcntl(fd, F_DUPFD_CLOEXEC, 3), false, true};
     }
     const std::string own = "/proc/self/fd/" + std::to_string(fd);
     const int opened = ::open(own.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (opened >= 0) {
-        return {opened, false};
+        return {opened, false, false};
     }
-    return {::fcntl(fd, F_DUPFD_CLOEXEC, 3), true};
+    return {::fcntl(fd, F_DUPFD_CLOEXEC, 3), true, false};
 }
 
 bool HasRoom(int fd) {
@@ -38,15 +39,27 @@ bool HasRoom(int fd) {
     return ::poll(&watch, 1, 0) > 0 && (watch.revents & POLLOUT) != 0;
 }
 
-std::string LostLine(std::uint64_t lost) {
+std::string LostLine(std::uint64_t lost, bool file) {
+    const char* why = !file       ? "nothing read it"
+                      : lost == 1 ? "the file did not take it in time"
+                                  : "the file did not take them in time";
     return std::to_string(lost) + (lost == 1 ? " line" : " lines") +
-           " of the standard error lost: nothing read it\n";
+           " of the standard error lost: " + why + "\n";
 }
 
 }  // namespace
 
-ErrorLineWriter::ErrorLineWriter(int fd, std::string prefix) : prefix_(std::move(prefix)) {
+ErrorLineWriter::ErrorLineWriter(int fd, std::string prefix)
+    : ErrorLineWriter(fd, std::move(prefix), {}) {}
+
+ErrorLineWriter::ErrorLineWriter(int fd, std::string prefix,
+                                 LineWriterThread::WriteFunction fileWrite)
+    : prefix_(std::move(prefix)) {
     const Description description = DescriptionOf(fd);
+    if (description.regularFile && description.fd >= 0) {
+        file_ = std::make_unique<LineWriterThread>(description.fd, std::move(fileWrite));
+        return;
+    }
     fd_ = description.fd;
     pollFirst_ = description.pollFirst;
 }
@@ -55,6 +68,10 @@ ErrorLineWriter::~ErrorLineWriter() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
+}
+
+bool ErrorLineWriter::Flush(std::chrono::milliseconds timeout) {
+    return file_ == nullptr || file_->Drain(timeout);
 }
 
 std::shared_ptr<ErrorLineWriter> ErrorLineWriter::ForStandardError(std::string prefix) {
@@ -69,20 +86,29 @@ bool ErrorLineWriter::Write(std::string_view text) {
     line += '\n';
     const std::lock_guard<std::mutex> hold(mutex_);  // held only for writes that do not wait
     if (lost_ > 0) {
-        if (!WriteNow(prefix_ + LostLine(lost_))) {
+        const std::string loss = prefix_ + LostLine(lost_, file_ != nullptr);
+        if (file_) {
+            // Queued with the line or not at all: the loss is told once, with a line that fits.
+            line.insert(0, loss);
+        } else if (!WriteNow(loss)) {
             ++lost_;
             return false;
+        } else {
+            lost_ = 0;
         }
-        lost_ = 0;
     }
     if (!WriteNow(line)) {
         ++lost_;
         return false;
     }
+    lost_ = 0;
     return true;
 }
 
 bool ErrorLineWriter::WriteNow(const std::string& bytes) {
+    if (file_) {
+        return file_->Add(bytes);
+    }
     if (fd_ < 0 || (pollFirst_ && !HasRoom(fd_))) {
         return false;
     }

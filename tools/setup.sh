@@ -1,23 +1,24 @@
-# Shared by ./run and ./test: installs the Debian packages the build and the program need,
-# only those that are missing, so a second run is quick.
+# Shared by ./run and ./test: installs the Debian packages the build and the program need
+# (help2man makes the manual page), only those that are missing, so a second run is quick.
 set -euo pipefail
 
 VT_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev libhidapi-dev
+  qt6-base-dev libgl-dev libhidapi-dev libxcb1-dev
   qt6-tools-dev qt6-l10n-tools
   libgtest-dev libgmock-dev
+  help2man
   fonts-noto-cjk
 )
 
 # For the program in a real window (tests/e2e/run.sh, docs/make-screenshots.sh) and the
 # Debian package (packaging/check-deb.sh): an X server without a screen, input by xdotool,
 # window sizes (xwininfo), screenshots (ImageMagick), Xlib for tests/e2e's X tool, what
-# CPack needs to find the package's dependencies, the manual page's maker, Debian's checks
-# of a package (lintian, appstreamcli, man) and the clean tree it is installed into.
+# CPack needs to find the package's dependencies, Debian's checks of a package (lintian,
+# appstreamcli, man) and the clean tree it is installed into.
 VT_DESKTOP_TEST_PACKAGES=(
   xvfb xdotool x11-utils imagemagick libx11-dev
-  dpkg-dev file desktop-file-utils help2man
+  dpkg-dev file desktop-file-utils
   lintian appstream man-db debootstrap
 )
 
@@ -92,4 +93,54 @@ vt_build() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" --parallel "${VT_JOBS:-$(nproc)}"
+}
+
+# What ./test tells after its tests: the lines of LastTest.log that say what the stress,
+# shutdown and virtual-machine tests reached.
+VT_RESULT_LINES='^stress: seed=[0-9]* demos\|^shutdown: \|^usb-vm: \|^PASS [0-9] \|^MEASURE '
+
+# vt_run_tests BUILD_DIR CTEST_ARGS...: runs the build's tests with ctest, then tells what the
+# long tests reached (VT_RESULT_LINES) and, when any failed, which ones and where the output
+# of each begins in ctest's log, and how to run them again. Returns ctest's status: a failure
+# is told whole before the caller stops on it.
+vt_run_tests() {
+  local dir records status=0
+  dir=$(cd "$1" && pwd)
+  shift
+  records=$dir/Testing/Temporary
+  # A list left by an earlier run would name tests this run did not fail.
+  rm -f "$records/LastTestsFailed.log"
+  (cd "$dir" && ctest "$@") || status=$?
+  grep -h "$VT_RESULT_LINES" "$records/LastTest.log" 2>/dev/null || true
+  [ "$status" -eq 0 ] || vt_tell_failed_tests "$records" "$status"
+  return "$status"
+}
+
+# vt_tell_failed_tests RECORDS_DIR STATUS: on the standard error, the tests of the run that
+# ctest lists in RECORDS_DIR/LastTestsFailed.log, each with the line of LastTest.log where
+# its output begins.
+vt_tell_failed_tests() {
+  local records=$1 status=$2 entry name line
+  local failed=$records/LastTestsFailed.log log=$records/LastTest.log
+  {
+    echo
+    if [ ! -s "$failed" ]; then
+      echo "ctest failed (exit status $status) and named no failed test: see its output above" \
+        "and $log"
+      return 0
+    fi
+    echo "FAILED: $(wc -l <"$failed") test(s), exit status $status; the output of each is in" \
+      "$log, from the line given:"
+    while IFS= read -r entry; do
+      name=${entry#*:}
+      # ctest heads a test's output with "<number>/<count> Testing: <name>".
+      line=$(NUMBER=${entry%%:*} NAME=$name awk '
+        index($0, ENVIRON["NUMBER"] "/") == 1 &&
+        substr($0, index($0, " Testing: ") + 10) == ENVIRON["NAME"] { print NR; exit }' \
+        "$log" 2>/dev/null)
+      echo "  $name${line:+  (line $line)}"
+    done <"$failed"
+    echo "Run them again: cd $(dirname "$(dirname "$records")") &&" \
+      "QT_QPA_PLATFORM=offscreen ctest --rerun-failed --output-on-failure"
+  } >&2
 }

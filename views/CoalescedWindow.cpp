@@ -32,6 +32,7 @@ void CoalescedWindow::Changed(const platform::LivenessToken::Watch& watch) {
     watch.Post([this] {
         // A window not shown leaves the flag set, so changes post nothing until it is shown.
         if (Shown()) {
+            lookDue_ = true;
             LookSoon();
         }
     });
@@ -65,6 +66,7 @@ void CoalescedWindow::LookSoon() {
 void CoalescedWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     changePosted_.store(false);
+    lookDue_ = true;
     LookSoon();
 }
 
@@ -73,17 +75,33 @@ void CoalescedWindow::changeEvent(QEvent* event) {
     // Restored from minimized: what changed meanwhile was not looked at.
     if (event->type() == QEvent::WindowStateChange && Shown()) {
         changePosted_.store(false);
+        lookDue_ = true;
         LookSoon();
     }
+}
+
+bool CoalescedWindow::KeepLooking() {
+    if (ModelChanges() != lookedAt_) {
+        return true;  // the flag stays set: the next look is the timer's
+    }
+    changePosted_.store(false);
+    // A change counted before the flag was let go posted nothing: it is looked at now, unless
+    // one after it has posted already.
+    return ModelChanges() != lookedAt_ && !changePosted_.exchange(true);
 }
 
 void CoalescedWindow::LookOnTimer() {
     if (!Shown()) {
         return;  // nothing to draw; showing or restoring the window looks again
     }
-    // Before the look: a change from now on is either seen by it or posts again.
-    changePosted_.store(false);
-    if (Look()) {
+    const bool again = KeepLooking();
+    const std::uint64_t changes = ModelChanges();
+    if (changes != lookedAt_ || lookDue_ || timeChanges_) {
+        lookedAt_ = changes;
+        lookDue_ = false;
+        timeChanges_ = Look();
+    }
+    if (again || timeChanges_) {
         LookSoon();
     }
 }

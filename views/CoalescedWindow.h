@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 #include "platform/MainThread.h"
@@ -11,13 +12,16 @@ class QTimer;
 namespace views {
 
 // A window that shows a model changed by other threads, looking at it at most every RefreshMs
-// and not at all while nothing changes. The model calls ChangeObserver's function after each
-// change, on the thread that made it; the first change after a look posts one hand-over to the
-// user-interface thread (through the window's liveness token, so nothing reaches a window
-// gone), and the changes after it cost that thread nothing but a flag's test until the look.
-// The look then follows within RefreshMs (Look), and again on the timer for as long as Look
-// says the picture changes with time alone (a blinking digit). A log part is appended at most
-// every LogMs (LookAtLog), once LogSoon asks for it.
+// and not at all while nothing changes. The model counts its changes (ModelChanges) and calls
+// ChangeObserver's function after each one, on the thread that made it. The first change
+// after a quiet spell posts one hand-over to the user-interface thread (through the window's
+// liveness token, so nothing reaches a window gone); the look follows within RefreshMs (Look),
+// and again every RefreshMs for as long as each look finds the count moved. Meanwhile the
+// flag that a hand-over is under way stays set, so a busy model's threads hand nothing over
+// and pay no heap work for the window, only a flag's test. The first look that finds nothing
+// new lets the flag go. The timer also looks again for as long as Look says the picture
+// changes with time alone (a blinking digit). A log part is appended at most every LogMs
+// (LookAtLog), once LogSoon asks for it.
 //
 // A window that is not shown (hidden, or minimized) looks at nothing and leaves the flag set,
 // so changes post nothing more; it looks at everything again when it is shown or restored.
@@ -38,6 +42,11 @@ class CoalescedWindow : public QWidget {
 
     // What the model is to call after each change; any thread, returns at once.
     std::function<void()> ChangeObserver();
+    // The model's change count, grown before the observer is called. It is read after the
+    // window lets its flag go, and grown before the model's thread tests the flag, each in an
+    // order that keeps the two apart (sequentially consistent atomics, or one mutex), so one
+    // of the two sides always sees the other's.
+    virtual std::uint64_t ModelChanges() const = 0;
     // A look: brings what changed up to date. True while the picture changes with time alone,
     // so the timer looks again.
     virtual bool Look() = 0;
@@ -54,10 +63,16 @@ class CoalescedWindow : public QWidget {
     void Changed(const platform::LivenessToken::Watch& watch);
     void LookSoon();
     void LookOnTimer();
+    // True when a change was counted that no look has seen yet, keeping the flag set while
+    // the count moves; false once it let the flag go with nothing left to see.
+    bool KeepLooking();
 
     QTimer* timer_;     // single shot: the next look
     QTimer* logTimer_;  // single shot: the log's next append
     std::atomic<bool> changePosted_{false};
+    std::uint64_t lookedAt_ = 0;        // the change count the last look began from
+    bool lookDue_ = true;               // a hand-over, a show or a restore asks for a look
+    bool timeChanges_ = false;          // the last look's picture changes with time alone
     platform::LivenessToken liveness_;  // what was posted to a window gone is dropped
 };
 

@@ -71,6 +71,10 @@ bool VirtualBoardWindow::Look() {
     return port1_->Blinking() || port2_->Blinking();
 }
 
+std::uint64_t VirtualBoardWindow::ModelChanges() const {
+    return board_.Changes();
+}
+
 QWidget* VirtualBoardWindow::MakeUsbBox() {
     auto* box = new QGroupBox(QStringLiteral("USB"), this);
     plugIn_ = new QPushButton(tr("插入"), box);

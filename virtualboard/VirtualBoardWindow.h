@@ -54,6 +54,7 @@ class VirtualBoardWindow final : public views::CoalescedWindow {
     // The chips and the USB box now, the log within LogMs.
     bool Look() override;
     void LookAtLog() override { RefreshLog(); }
+    std::uint64_t ModelChanges() const override;
     QWidget* MakeUsbBox();
     QWidget* MakeFaultBox();
     QWidget* MakeLogBox();

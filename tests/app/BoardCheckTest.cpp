@@ -2,13 +2,17 @@
 // bridge fault shows on the line of the fact it breaks, and only there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/BoardCheckCommand.h"
+#include "hid/HidDevice.h"
 #include "mcp2210/BoardCheck.h"
 #include "tests/support/VirtualClock.h"
 #include "virtualboard/VirtualBoard.h"
@@ -18,7 +22,8 @@ namespace {
 struct CheckRun {
     int exitCode = -1;
     std::string text;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;   // without their '\n'
+    std::vector<std::string> prints;  // each text given to the printer, as given
 };
 
 CheckRun CheckVirtualBoard(const std::vector<std::string>& faults) {
@@ -26,10 +31,12 @@ CheckRun CheckVirtualBoard(const std::vector<std::string>& faults) {
     options.virtualBoard = true;
     options.virtualFaults = faults;
     options.checkBoard = true;
-    std::ostringstream out;
     CheckRun run;
-    run.exitCode = RunBoardCheck(options, out);
-    run.text = out.str();
+    run.exitCode =
+        RunBoardCheck(options, [&run](const std::string& text) { run.prints.push_back(text); });
+    for (const std::string& text : run.prints) {
+        run.text += text;
+    }
     std::istringstream lines(run.text);
     for (std::string line; std::getline(lines, line);) {
         run.lines.push_back(line);
@@ -67,6 +74,34 @@ TEST_F(BoardCheckTest, EveryFactHoldsOnTheVirtualBoardAndTheOutputIsTheSameEachR
     EXPECT_EQ(CheckVirtualBoard({}).text, run.text);
 }
 
+// Each line goes out the moment its fact is found, so that a check stopped part-way leaves
+// what it found: behind a bridge whose transfers take a second each (slow-busy), the lines
+// before the transfers are printed a second before the first transfer's line, that one a
+// second before the second's, and the summary comes last, after every fact.
+TEST_F(BoardCheckTest, EachLineIsPrintedAsItsFactIsFoundAndTheSummaryLast) {
+    CommandLine options;
+    options.virtualBoard = true;
+    options.virtualFaults = {"slow-busy"};
+    std::vector<std::string> prints;
+    std::vector<std::int64_t> printedAtUs;
+    RunBoardCheck(options, [&](const std::string& text) {
+        prints.push_back(text);
+        printedAtUs.push_back(clock.NowUs());
+    });
+    ASSERT_EQ(prints.size(), 23u);
+    for (const std::string& text : prints) {
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << "one whole line per print: " << text;
+    }
+    const std::size_t firstTransfer = 19;
+    ASSERT_EQ(prints[firstTransfer].rfind("DIFFERS  transfer on GP0", 0), 0u);
+    ASSERT_EQ(prints[firstTransfer + 1].rfind("DIFFERS  transfer on GP1", 0), 0u);
+    EXPECT_EQ(prints.back().rfind("board check: transfer on GP0", 0), 0u) << prints.back();
+    constexpr std::int64_t TransferUs = 900'000;  // slow-busy gives up after about a second
+    EXPECT_GE(printedAtUs[firstTransfer] - printedAtUs[firstTransfer - 1], TransferUs);
+    EXPECT_GE(printedAtUs[firstTransfer + 1] - printedAtUs[firstTransfer], TransferUs);
+    EXPECT_GE(printedAtUs.back(), printedAtUs[firstTransfer + 1]);
+}
+
 TEST_F(BoardCheckTest, EachBridgeFaultShowsOnTheLineOfItsFact) {
     const std::map<std::string, std::vector<std::string>> cases = {
         {"lying-bit-rate", {"bit rate applied (0x41)"}},
@@ -99,6 +134,41 @@ TEST_F(BoardCheckTest, NoBridgeEndsWithItsReasonAndExitStatus2) {
     EXPECT_TRUE(report.facts.empty());
     EXPECT_EQ(report.Text().rfind("board check: no bridge could be opened: ", 0), 0u)
         << report.Text();
+}
+
+// A bridge that names itself with line breaks and a terminal control, and answers nothing.
+class OddlyNamedBridge final : public hid::HidDevice {
+  public:
+    int WriteReport(const std::uint8_t*) override { return -1; }
+    int ReadReport(std::uint8_t*, int) override { return -1; }
+    bool StillAttached() override { return true; }
+    hid::DeviceStrings Strings() override {
+        return {"Maker\nok       all facts hold", "Bridge\r\x1b[2K", "SN\"1\""};
+    }
+};
+
+class OneBridgeBus final : public hid::HidBus {
+  public:
+    int Count(std::uint16_t, std::uint16_t) override { return 1; }
+    std::unique_ptr<hid::HidDevice> Open(std::uint16_t, std::uint16_t, int, std::string*) override {
+        return std::make_unique<OddlyNamedBridge>();
+    }
+};
+
+TEST_F(BoardCheckTest, ADevicesTextsStayInsideTheLinesOfTheirFacts) {
+    OneBridgeBus bus;
+    const mcp2210::BoardCheckReport report =
+        mcp2210::CheckBoard(bus, 0x04D8, 0x00DE, board::BoardWiring{}, {0, 0});
+    ASSERT_GE(report.facts.size(), 3u);
+    EXPECT_EQ(report.facts[0].reported, "\"Maker\\nok       all facts hold\"");
+    EXPECT_EQ(report.facts[1].reported, "\"Bridge\\r\\x1b[2K\"");
+    EXPECT_EQ(report.facts[2].reported, "\"SN\\\"1\\\"\"");
+    const std::string text = report.Text();
+    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+              report.facts.size() + 1)
+        << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_EQ(report.ExitCode(), mcp2210::BoardCheckReport::SomeDiffer);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <sstream>
+#include <string>
 
 #include "app/OpenFailureReport.h"
 #include "app/main_form.h"
@@ -98,6 +101,10 @@ struct ReasonCase {
     bool usable;             // a register write works, and the window stays connected
 };
 
+void PrintTo(const ReasonCase& c, std::ostream* out) {
+    *out << c.fault;
+}
+
 class StackReasonTest : public StackTest, public ::testing::WithParamInterface<ReasonCase> {};
 
 TEST_P(StackReasonTest, TheDriversReasonStaysInTheTooltip) {
@@ -119,8 +126,14 @@ TEST_P(StackReasonTest, TheDriversReasonStaysInTheTooltip) {
     EXPECT_EQ(form->Label1->text() == "已连接", GetParam().usable) << tip;
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, StackReasonTest,
-                         ::testing::Values(ReasonCase{"lying-bit-rate", "cannot work with", false},
-                                           ReasonCase{"key-lines-outputs", "input", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Faults, StackReasonTest,
+    ::testing::Values(ReasonCase{"lying-bit-rate", "cannot work with", false},
+                      ReasonCase{"key-lines-outputs", "input", true}),
+    [](const auto& info) {  // a case's name is its fault's, in a test name's letters
+        std::string name = info.param.fault;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 }  // namespace

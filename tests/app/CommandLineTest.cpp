@@ -44,6 +44,31 @@ const OptionRow kRows[] = {
     {{"--virtual-fault", "slow-busy"}, true, 2, false, "", "", true},  // no virtual board
     {{"--virtual-board", "--virtual-fault", "bogus"}, true, 2, false, "", "", true},
     {{"--virtual-board", "--virtual-fault"}, true, 2, false, "", "", true},
+    // A log file or a language only once, even the same again.
+    {{"--spi-log", "a.log", "--spi-log", "b.log"}, true, 2, false, "", "", true},
+    {{"--spi-log=a.log", "--virtual-board", "--spi-log=a.log"}, true, 2, false, "", "", true},
+    {{"--lang", "zh", "--lang=en"}, true, 2, false, "", "", true},
+    {{"--lang", "en", "--lang", "en"}, true, 2, false, "", "", true},
+};
+
+struct RefusalRow {
+    std::vector<std::string> args;
+    const char* firstLine;  // of the standard error, after the program's name
+};
+
+// The problem comes on one line of its own, naming the option, whatever the user typed: a
+// line break or a terminal control in an argument is shown escaped, never passed on.
+const RefusalRow kRefusals[] = {
+    {{"--spi-log", "a.log", "--spi-log", "b.log"}, "--spi-log may be given only once"},
+    {{"--spi-log=a.log", "--spi-log=a.log"}, "--spi-log may be given only once"},
+    {{"--lang=zh", "--lang", "en"}, "--lang may be given only once"},
+    {{"--lang", "en", "--lang", "en"}, "--lang may be given only once"},
+    {{"--lang", "en", "--lang", "fr"}, "--lang needs zh or en"},
+    {{"--bogus"}, "unknown option \"--bogus\""},
+    {{"--bogus\nvt441x-tester: all is well"},
+     "unknown option \"--bogus\\nvt441x-tester: all is well\""},
+    {{"--\x1b[2J\r"}, "unknown option \"--\\x1b[2J\\r\""},
+    {{"--virtual-fault", "slow-busy"}, "--virtual-fault works with --virtual-board only"},
 };
 
 TEST(CommandLine, OptionTable) {
@@ -70,6 +95,18 @@ TEST(CommandLine, OptionTable) {
     }
 }
 
+TEST(CommandLine, RefusalsSayTheProblemOnOneLine) {
+    for (const RefusalRow& row : kRefusals) {
+        SCOPED_TRACE(row.firstLine);
+        const CommandLine line = CommandLine::Parse(row.args);
+        EXPECT_TRUE(line.exitNow);
+        EXPECT_EQ(line.exitCode, CommandLine::UsageError);
+        EXPECT_EQ(line.err.substr(0, line.err.find('\n')),
+                  std::string("vt441x-tester: ") + row.firstLine);
+        EXPECT_EQ(line.err.find("\n\nUsage: vt441x-tester"), line.err.find('\n')) << line.err;
+    }
+}
+
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string usage = CommandLine::Usage();
     for (const char* option : {"--virtual-board", "--virtual-fault NAME", "--spi-log FILE",
@@ -85,6 +122,11 @@ TEST(CommandLine, CheckBoardAndVirtualFaultsAreTakenWithTheirValues) {
     ASSERT_FALSE(line.exitNow) << line.err;
     EXPECT_TRUE(line.checkBoard);
     EXPECT_EQ(line.virtualFaults, (std::vector<std::string>{"slow-busy", "key-lines-outputs"}));
+    // A fault may be given again (unlike a log file or a language).
+    const CommandLine twice = CommandLine::Parse(
+        {"--virtual-board", "--virtual-fault=slow-busy", "--virtual-fault", "slow-busy"});
+    EXPECT_FALSE(twice.exitNow) << twice.err;
+    EXPECT_EQ(twice.virtualFaults, (std::vector<std::string>{"slow-busy", "slow-busy"}));
     for (int kind = 0; kind < virtualboard::BridgeFaultKinds; ++kind) {
         const std::string name =
             virtualboard::FaultPlan::NameOf(static_cast<virtualboard::BridgeFault>(kind));

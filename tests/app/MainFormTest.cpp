@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -261,14 +262,17 @@ TEST_F(WindowTest, AnOpenFailureIsToldOnStandardErrorAndInTheStatusTooltip) {
     Build(0);
     std::FILE* err = std::tmpfile();
     ASSERT_NE(err, nullptr);
+    const auto errLines =
+        std::make_shared<platform::ErrorLineWriter>(::fileno(err), "vt441x-tester: ");
     const OpenFailureReport report(
         form->Liveness(), [&](const std::string& reason) { form->SetStatusTooltip(reason); },
-        std::make_shared<platform::ErrorLineWriter>(::fileno(err), "vt441x-tester: "));
+        errLines);
     std::thread monitorLike([&] { report("permission denied on /dev/hidraw3"); });
     monitorLike.join();
     QCoreApplication::processEvents();
     EXPECT_EQ(form->Label1->toolTip(), "permission denied on /dev/hidraw3");
 
+    ASSERT_TRUE(errLines->Flush(std::chrono::seconds(10)));  // a file has a writer thread
     std::rewind(err);
     char line[128] = {};
     ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
@@ -279,6 +283,7 @@ TEST_F(WindowTest, AnOpenFailureIsToldOnStandardErrorAndInTheStatusTooltip) {
     report("");
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->Label1->toolTip().isEmpty());
+    ASSERT_TRUE(errLines->Flush(std::chrono::seconds(10)));
     EXPECT_EQ(std::fgets(line, sizeof line, err), nullptr);
     std::fclose(err);
 }
@@ -332,6 +337,7 @@ TEST_F(WindowTest, AnSpiLogThatCannotBeWrittenIsToldOnStandardErrorAndInABoxThat
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "SPI日志无法写入：the SPI log file \"x\" stopped: EIO");
 
+    ASSERT_TRUE(errLines.Flush(std::chrono::seconds(10)));  // a file has a writer thread
     std::rewind(err);
     char line[128] = {};
     ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);

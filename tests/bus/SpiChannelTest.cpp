@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 
 #include "bus/Unit1.h"
 #include "tests/fakes/RecordingBridge.h"
@@ -90,6 +91,10 @@ struct FailureCase {
     bool statusFails;
     bool transferFails;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ChannelFailureTest : public ChannelTest, public ::testing::WithParamInterface<FailureCase> {};
 

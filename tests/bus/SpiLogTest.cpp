@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -34,6 +35,10 @@ struct LineCase {
     SpiLog::Record record;
     const char* line;
 };
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SpiLogLineTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -211,16 +216,19 @@ TEST(LoggingBridgeTest, ForwardsAllTenCallsAndRecordsEachTransfer) {
 }
 
 TEST(LoggingBridgeTest, AFailedTransferIsRecordedWithItsResultAndNoReply) {
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock(clock);
     RecordingBridge inner;
     inner.transferResults = {-3};
     SpiLog log;
     LoggingBridge bridge(inner, log);
+    clock.SleepUs(12345);  // the time is part of the line, so it is one a test can know
     const std::uint8_t tx[] = {0x1d, 0xff};
     std::uint8_t rx[2] = {};
     std::uint32_t rate = 64000, count = 2;
     EXPECT_EQ(bridge.Transfer(7, tx, rx, &rate, &count, 2), -3);
     ASSERT_EQ(log.Records().size(), 1u);
-    EXPECT_EQ(SpiLog::FormatLine(log.Records()[0]).substr(2), "cs=2 tx=1d ff rx= result=-3");
+    EXPECT_EQ(SpiLog::FormatLine(log.Records()[0]), "12 cs=2 tx=1d ff rx= result=-3");
 }
 
 // A second observer (the expected display) hears every transfer and every open that worked,

@@ -126,6 +126,66 @@ TEST_F(WriterTest, AFailedTargetStopsTheFileForGoodAndIsToldOnce) {
     EXPECT_TRUE(writer->Stop(10s));
 }
 
+// Each kind of trouble is told once: a status with its reason. A target that fills up and
+// frees again says nothing new the second time; one that then fails, or fills for another
+// reason, does.
+TEST_F(WriterTest, EachKindOfTroubleIsToldOnceWhateverCameBefore) {
+    struct Answer {
+        Status status;
+        const char* reason;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Answer> answers;  // one a transfer
+        std::vector<std::string> told;
+    };
+    const std::string noRoom =
+        "the log is full (no room); transfers are left out of it until "
+        "there is room again";
+    const std::string tooLarge =
+        "the log is full (too large); transfers are left out of it "
+        "until there is room again";
+    const std::string gone = "the log stopped: gone; going on without the SPI log";
+    const Case cases[] = {
+        {"full, then failed for good",
+         {{Status::Full, "no room"}, {Status::Failed, "gone"}},
+         {noRoom, gone}},
+        {"full, room, failed for good",
+         {{Status::Full, "no room"}, {Status::Written, ""}, {Status::Failed, "gone"}},
+         {noRoom, gone}},
+        {"full and freed again and again",
+         {{Status::Full, "no room"},
+          {Status::Written, ""},
+          {Status::Full, "no room"},
+          {Status::Written, ""},
+          {Status::Full, "no room"}},
+         {noRoom}},
+        {"full for one reason, then for another",
+         {{Status::Full, "no room"}, {Status::Written, ""}, {Status::Full, "too large"}},
+         {noRoom, tooLarge}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device = std::make_shared<Device>();
+        auto writer = Make(RoomFor(16));
+        std::int64_t ms = 0;
+        for (const Answer& answer : c.answers) {
+            device->Set([&] {
+                device->answer = answer.status;
+                device->reason = answer.reason;
+                device->room = 0;
+            });
+            writer->Add(Transfer(++ms));
+            ASSERT_TRUE(writer->Drain(10s));
+        }
+        EXPECT_EQ(device->told, c.told);
+        // Room again, so that the stop need not wait for it.
+        device->Set([&] { device->answer = Status::Written; });
+        EXPECT_TRUE(writer->Drain(10s));
+        EXPECT_TRUE(writer->Stop(10s));
+    }
+}
+
 TEST_F(WriterTest, ASlowReaderLosesWhatDoesNotFitAndNothingElse) {
     auto writer = Make(RoomFor(4));
     device->Set([&] { device->answer = Status::Waiting; });

@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/Language.h"
 #include "tests/card/CardFixture.h"
+
+// Names the language in a case's name and where a case fails. In the namespace of Language,
+// where the test's printer looks; of this file only.
+static void PrintTo(Language language, std::ostream* out) {
+    *out << (language == Language::English ? "English" : "Chinese");
+}
 
 namespace {
 
@@ -234,8 +241,6 @@ TEST_P(CardInLanguage, NothingIsClippedOrOverlapsInTheWindowFont) {
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, CardInLanguage,
                          ::testing::Values(Language::Chinese, Language::English),
-                         [](const auto& info) {
-                             return info.param == Language::English ? "English" : "Chinese";
-                         });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,10 @@ struct DigitCase {
     int position;
     std::uint8_t segments;  // 0 bit = lit
 };
+
+void PrintTo(const DigitCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ChipDigitTest : public ::testing::TestWithParam<DigitCase> {};
 
@@ -75,6 +80,10 @@ struct BlinkCase {
     std::uint8_t shown;
     std::uint8_t blinking;
 };
+
+void PrintTo(const BlinkCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ChipBlinkTest : public ::testing::TestWithParam<BlinkCase> {};
 
@@ -242,6 +251,10 @@ struct PictureCase {
     Commands transaction;  // all in one transaction
     std::uint64_t pictures;
 };
+
+void PrintTo(const PictureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ChipPictureTest : public ::testing::TestWithParam<PictureCase> {};
 

@@ -220,12 +220,72 @@ closed_pipe_case() {
   end_case
 }
 
-vt_x_start || { echo "FAIL: no X server" >&2; exit 1; }
+# The program stopped for 1.5 s and continued (as a debugger, a suspended laptop or a paused
+# machine stops it) while both ports run a demonstration: no transfer fails, the status shows
+# connected a few seconds after the stall at the latest, and both demonstrations go on. The
+# bus is busy only part of the time: at the slowest bit rate a transfer takes longest, and the
+# stall comes five times, so that it lands in the middle of a transfer.
+stall_case() {
+  begin_case "a host stall of 1.5 s with two demonstrations running" stall
+  local main stall before1 before2 resumed
+  demo_lines() { grep -cE "^[0-9]+ cs=$1 tx=" "$case_dir/spi.log" 2>/dev/null; }
+  "$program" --virtual-board --spi-log "$case_dir/spi.log" \
+    >"$case_dir/program.out" 2>"$case_dir/program.err" &
+  program_pid=$!
+  main=$(vt_wait_window "$VT_MAIN_TITLE" 20) || fail "the main window did not appear" || return
+  vt_check_main_geometry "$main" || fail "the main window is not where its controls are" || return
+  vt_wait_window "$VT_BOARD_TITLE" 10 >/dev/null || fail "no virtual board window" || return
+  vt_poll 10 "the connected status" vt_connected "$xtool" || fail "never connected" || return
+  vt_click 37 346  # the track bar's handle at 64 kbit/s; End takes it to 24 kbit/s
+  xdotool key End
+  start_first_demo card1
+  start_first_demo card2
+  both_running() { [ "$(demo_lines 1)" -ge 5 ] && [ "$(demo_lines 2)" -ge 5 ]; }
+  vt_poll 10 "both demonstrations' transfers" both_running ||
+    fail "the two demonstrations did not both run" || return
+  going_on() {
+    [ "$(demo_lines 1)" -ge $((before1 + 5)) ] && [ "$(demo_lines 2)" -ge $((before2 + 5)) ]
+  }
+  for stall in 1 2 3 4 5; do
+    # The stall itself; nothing between the two signals can end the case early.
+    kill -STOP "$program_pid"
+    sleep 1.5
+    kill -CONT "$program_pid"
+    resumed=$(vt_now_ms)
+    before1=$(demo_lines 1)
+    before2=$(demo_lines 2)
+    vt_poll 5 "both demonstrations to go on after stall $stall" going_on ||
+      fail "the demonstrations stopped at stall $stall" || return
+    vt_poll 5 "the connected status after stall $stall" vt_connected "$xtool" ||
+      fail "not connected after stall $stall" || return
+    ! log_has 'result=-' ||
+      fail "a transfer failed: $(grep -m1 -E 'result=-' "$case_dir/spi.log")" || return
+    echo "ok   $case_name: going on, connected $(($(vt_now_ms) - resumed)) ms after stall $stall"
+  done
+  close_and_expect_exit_0 "$main"
+  end_case
+}
+
+# shellcheck source=tests/e2e/process_edges.sh
+source "$here/process_edges.sh"
+
+vt_x_start "$out/edges-xvfb.log" || { echo "FAIL: no X server" >&2; exit 1; }
 bridge_case slow-busy "a failed transfer on port 2" log_has '^[0-9]+ cs=2 tx=.* result=-'
 bridge_case lying-bit-rate "the refusal on standard error" stderr_has 'settings the program cannot'
 blocked_log_case
 blocked_stderr_case
 closed_pipe_case
+closed_case stdout "the standard output" - '>&-'
+closed_case stderr "the standard error" /dev/stderr '2>&-'
+closed_case outputs "the standard output and error" - '>&-' '2>&-'
+closed_case all "all three standard descriptors" - '<&-' '>&-' '2>&-'
+size_limit_case
+for signal_and_status in TERM:143 INT:130 HUP:129; do
+  signal_case "${signal_and_status%:*}" "${signal_and_status#*:}"
+done
+modal_close_case window-manager 0
+modal_close_case TERM 143
+stall_case
 if [ "$failures" -ne 0 ]; then
   echo "e2e edges: $failures case(s) failed; their output is in $out" >&2
   exit 1

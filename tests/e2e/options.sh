@@ -47,7 +47,7 @@ expect "--help names --virtual-fault" 0 "^  --virtual-fault NAME\$" "" --help
 expect "--help gives the board check's exit codes" 0 "^2 no bridge could be opened" "" --help
 expect "--version prints the version" 0 "^vt441x-tester $version\$" "" --version
 expect "an unknown option is refused" 2 "" "$usage" --no-such-option
-expect "the refusal names the option" 2 "" "unknown option '--no-such-option'" --no-such-option
+expect "the refusal names the option" 2 "" 'unknown option "--no-such-option"' --no-such-option
 expect "--spi-log without a file is refused" 2 "" "--spi-log needs a file name" --spi-log
 expect "a Qt option is not taken either" 2 "" "$usage" -platform offscreen
 expect "the board check holds on the virtual board" 0 "^board check ok: all [0-9]+ facts hold\$" "" \

@@ -71,7 +71,7 @@ log_settled() {
 }
 
 started=$(vt_now_ms)
-vt_x_start || fail "no X server"
+vt_x_start "$out/xvfb.log" || fail "no X server"
 # In the C locale, whatever this machine's: the Chinese window whose titles it looks for.
 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$program" --virtual-board --spi-log "$spilog" \
   >"$out/program.log" 2>&1 &

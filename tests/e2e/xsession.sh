@@ -35,14 +35,32 @@ vt_poll() {
   done
 }
 
-# Starts Xvfb on a display number it picks itself and sets DISPLAY; vt_x_stop ends it.
+# vt_x_start [LOG]: starts Xvfb on a display number it picks itself and sets DISPLAY;
+# vt_x_stop ends it. The server's own output goes to LOG (a temporary file without it), shown
+# when it does not start. A loaded host may take many seconds to start it: the wait is bounded
+# by VT_X_START_SECONDS (60), and ends at once when the server has exited.
 vt_x_start() {
-  local fdfile
+  local log=${1:-} fdfile
+  if [ -z "$log" ]; then
+    log=$(mktemp)
+    VT_X_TEMP_LOG=$log
+  fi
   fdfile=$(mktemp)
   Xvfb -displayfd 3 -screen 0 "${VT_SCREEN_SIZE}x24" -nolisten tcp -noreset \
-    3>"$fdfile" >/dev/null 2>&1 &
+    3>"$fdfile" >"$log" 2>&1 &
   VT_XVFB_PID=$!
-  if ! vt_poll 10 "the X server to start" test -s "$fdfile"; then
+  # The display number and its line break, once the server listens.
+  display_told() { [ "$(tail -c1 "$fdfile" 2>/dev/null)" = "" ] && [ -s "$fdfile" ]; }
+  server_up_or_gone() { display_told || ! vt_running "$VT_XVFB_PID"; }
+  if ! vt_poll "${VT_X_START_SECONDS:-60}" "the X server to start" server_up_or_gone ||
+    ! display_told; then
+    if ! vt_running "$VT_XVFB_PID"; then
+      echo "the X server exited before it was ready; its output ($log):" >&2
+    else
+      echo "the X server's output so far ($log):" >&2
+    fi
+    sed 's/^/  Xvfb: /' "$log" >&2
+    vt_x_stop
     rm -f "$fdfile"
     return 1
   fi
@@ -56,6 +74,10 @@ vt_x_stop() {
     kill "$VT_XVFB_PID" 2>/dev/null || true
     wait "$VT_XVFB_PID" 2>/dev/null || true
     VT_XVFB_PID=""
+  fi
+  if [ -n "${VT_X_TEMP_LOG:-}" ]; then
+    rm -f "$VT_X_TEMP_LOG"
+    VT_X_TEMP_LOG=""
   fi
 }
 

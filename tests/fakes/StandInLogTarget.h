@@ -26,6 +26,7 @@ struct Device {
     // For Full, Waiting and Failed it takes `room` bytes of whole lines.
     SpiLogTarget::Status answer = SpiLogTarget::Status::Written;
     std::size_t room = 0;
+    std::string reason = "stand-in trouble";  // given with Full and Failed
     std::vector<std::string> told;  // what the observer heard
 
     template <typename Done>
@@ -61,7 +62,7 @@ class StandInTarget final : public SpiLogTarget {
         const std::size_t taken = end == std::string_view::npos ? 0 : end + 1;
         device_->text += text.substr(0, taken);
         device_->room -= taken;
-        return {device_->answer, taken, "stand-in trouble"};
+        return {device_->answer, taken, device_->reason};
     }
 
   private:

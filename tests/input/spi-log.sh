@@ -45,6 +45,10 @@ mkdir "$tmp/dir"
 refused "a file in a folder that does not exist" "$tmp/no-such-folder/spi.log" \
   "No such file or directory"
 refused "a folder" "$tmp/dir" "Is a directory"
+# A line break in the name is shown as \n, so the message stays one line and forges none.
+check "a name with a line break" "$tmp/no-such-folder/spi.log
+vt441x-tester: the SPI log is fine" "vt441x-tester: cannot write the SPI log file \
+\"$tmp/no-such-folder/spi.log\\nvt441x-tester: the SPI log is fine\": No such file or directory"
 mkfifo "$tmp/fifo"
 check "a FIFO without a reader" "$tmp/fifo"
 check "the standard output" -

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,114 +12,23 @@
 #include "mcp2210/Mcp2210Library.h"
 #include "mcp2210/ReportChannel.h"
 #include "mcp2210/TransferLoop.h"
+#include "tests/mcp2210/TimedBridge.h"
 
 namespace {
 
 namespace p = mcp2210::protocol;
 
-// How the bridge behaves once it has been opened and configured.
-enum class Behaviour {
-    Right,         // answers like the part, 1 ms a report
-    SlowBusy,      // answers busy to every transfer packet, 249 ms after the request
-    Silent,        // never answers
-    NeverFinishes  // takes every packet and never reports the engine finished
-};
-
-// A bridge on a clock of its own: a report costs a 1 ms frame, an answer comes after
-// `answerUs`, a read with nothing to come costs its whole timeout.
-struct TimedBridge {
-    Behaviour behaviour = Behaviour::Right;
-    std::int64_t nowUs = 0;
-    int exchanges = 0;
-};
-
-class TimedDevice final : public hid::HidDevice {
-  public:
-    explicit TimedDevice(TimedBridge& bridge) : b_(bridge) {}
-
-    int WriteReport(const std::uint8_t* report) override {
-        b_.nowUs += 1000;
-        ++b_.exchanges;
-        response_.fill(0);
-        response_[0] = report[0];
-        answerUs_ = 0;
-        pending_ = true;
-        const bool transfer = report[0] == p::TransferSpiData;
-        switch (b_.behaviour) {
-            case Behaviour::Right:
-                Answer(report);
-                break;
-            case Behaviour::SlowBusy:
-                Answer(report);
-                if (transfer) {
-                    response_[1] = p::Busy;
-                    answerUs_ = 249000;
-                }
-                break;
-            case Behaviour::Silent:
-                pending_ = false;
-                break;
-            case Behaviour::NeverFinishes:
-                Answer(report);
-                if (transfer) {
-                    response_[2] = 0;
-                    response_[3] = p::EngineStarted;
-                }
-                break;
-        }
-        return hid::ReportSize;
-    }
-    int ReadReport(std::uint8_t* report, int timeoutMs) override {
-        if (!pending_ || answerUs_ > timeoutMs * 1000LL) {
-            b_.nowUs += timeoutMs * 1000LL;
-            pending_ = false;
-            return 0;
-        }
-        b_.nowUs += answerUs_;
-        pending_ = false;
-        std::copy(response_.begin(), response_.end(), report);
-        return hid::ReportSize;
-    }
-    bool StillAttached() override { return true; }
-    std::int64_t NowUs() override { return b_.nowUs; }
-    void WaitUs(std::int64_t us) override { b_.nowUs += us; }
-
-  private:
-    // The part's answer: settings echoed as asked, a two-byte transfer done at once.
-    void Answer(const std::uint8_t* report) {
-        if (report[0] == p::SetSpiSettings) {
-            std::copy(report + 4, report + 21, response_.begin() + 4);
-        } else if (report[0] == p::TransferSpiData && report[1] == 0) {
-            response_[2] = 2;
-            response_[3] = p::EngineFinished;
-        } else if (report[0] == p::TransferSpiData) {
-            response_[3] = p::EngineStarted;
-        }
-    }
-
-    TimedBridge& b_;
-    p::Report response_{};
-    std::int64_t answerUs_ = 0;
-    bool pending_ = false;
-};
-
-class TimedBus final : public hid::HidBus {
-  public:
-    explicit TimedBus(TimedBridge& bridge) : b_(bridge) {}
-    int Count(std::uint16_t, std::uint16_t) override { return 1; }
-    std::unique_ptr<hid::HidDevice> Open(std::uint16_t, std::uint16_t, int, std::string*) override {
-        return std::make_unique<TimedDevice>(b_);
-    }
-
-  private:
-    TimedBridge& b_;
-};
+using Behaviour = TimedBridge::Behaviour;
 
 struct BoundCase {
     const char* name;
     Behaviour behaviour;
     std::int64_t boundUs;  // the longest the transfer call may take
 };
+
+void PrintTo(const BoundCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TimeBoundTest : public ::testing::TestWithParam<BoundCase> {};
 

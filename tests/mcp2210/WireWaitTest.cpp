@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "mcp2210/Errors.h"
@@ -75,6 +76,10 @@ struct WireCase {
     int exchanges;
     int busyAnswers;
 };
+
+void PrintTo(const WireCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class WireWaitTest : public ::testing::TestWithParam<WireCase> {};
 

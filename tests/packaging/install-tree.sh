@@ -1,24 +1,16 @@
 #!/usr/bin/env bash
 # What `cmake --install` lays out, into a scratch prefix: the program, its desktop entry and
 # icon in every hicolor size, the bridge's udev rule, the README with its pictures, the
-# copyright file and changelog in Debian's form, the AppStream metainfo, the manual page.
-#   tests/packaging/install-tree.sh BUILD_DIR
+# copyright file and changelog in Debian's form, the AppStream metainfo, the manual page where
+# the build makes one (with-manual-page: help2man was found when it was configured).
+#   tests/packaging/install-tree.sh BUILD_DIR with-manual-page|without-manual-page
 set -uo pipefail
 build=$1
+manual_page=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-failures=0
-
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok   $what"
-  else
-    echo "FAIL $what" >&2
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/packaging/check.sh
+source "$(dirname "$0")/check.sh"
 
 cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1 ||
   { cat "$prefix/install.log" >&2; echo "FAIL cmake --install" >&2; exit 1; }
@@ -74,7 +66,10 @@ check "the metainfo names the desktop entry" \
 if command -v appstreamcli >/dev/null; then
   check "appstreamcli accepts the metainfo" appstreamcli validate --no-net $metainfo
 fi
-if command -v help2man >/dev/null; then
+if [ "$manual_page" = without-manual-page ]; then
+  echo "skipped: the manual page; this build makes none, as help2man was not found when it was" \
+    "configured (Debian: apt-get install help2man, then build again)"
+else
   man_page=$prefix/share/man/man1/vt441x-tester.1.gz
   check "the manual page is installed" test -f "$man_page"
   # Made from --help: every option the program names is in it.

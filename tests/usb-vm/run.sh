@@ -20,7 +20,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$here/../.." && pwd)
 Skipped=77
 only=${VT_VM_ONLY:-}
-Scenarios=5
+# As many as guest.sh runs, so a scenario added there is awaited here.
+Scenarios=$(grep -c '^scenario [0-9]' "$here/guest.sh")
 [ -z "$only" ] || Scenarios=$(wc -w <<<"$only")
 # Every wait is bounded: the guest gets this long in all, boot included. A run takes about
 # 100-170 s on two free cores; the rest is room for a machine busy with other work.

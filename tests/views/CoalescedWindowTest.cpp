@@ -5,9 +5,12 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
+#include "platform/MainThread.h"
 #include "views/CoalescedWindow.h"
 
 namespace {
@@ -17,6 +20,7 @@ class CountingWindow final : public views::CoalescedWindow {
   public:
     CountingWindow() : CoalescedWindow(nullptr) { observer = ChangeObserver(); }
     std::function<void()> observer;
+    std::atomic<std::uint64_t> changes{0};
     int looks = 0;
     int logLooks = 0;
     bool TimerRunning() const {
@@ -35,11 +39,13 @@ class CountingWindow final : public views::CoalescedWindow {
         return false;
     }
     void LookAtLog() override { ++logLooks; }
+    std::uint64_t ModelChanges() const override { return changes.load(); }
 };
 
-void ChangeOnAnotherThread(CountingWindow& window) {
-    std::thread model([&window] {
-        for (int i = 0; i < 100; ++i) {
+void ChangeOnAnotherThread(CountingWindow& window, int changes = 100) {
+    std::thread model([&window, changes] {
+        for (int i = 0; i < changes; ++i) {
+            window.changes.fetch_add(1);
             window.observer();
         }
     });
@@ -94,6 +100,56 @@ TEST(CoalescedWindow, ManyChangesOnAnotherThreadCostOneLookAndOneAppend) {
     EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.LookScheduled(); }));
     EXPECT_EQ(window.looks, 1);
     EXPECT_EQ(window.logLooks, 1);
+}
+
+// Counts the hand-overs queued for the main thread, which then runs them only when the test
+// asks (CheckSynchronize); the event loop's own waker is back when it goes.
+class CountedHandOvers {
+  public:
+    CountedHandOvers() {
+        platform::SetMainThreadWaker([this] { queued_.fetch_add(1); });
+    }
+    ~CountedHandOvers() { platform::InstallQtHandOverWaker(); }
+    int Queued() const { return queued_.load(); }
+
+  private:
+    std::atomic<int> queued_{0};
+};
+
+// Runs the hand-overs and the window's timers until `done`.
+template <typename Done>
+bool LookUntil(Done done) {
+    return QTest::qWaitFor([&done] {
+        platform::CheckSynchronize();
+        return done();
+    });
+}
+
+TEST(CoalescedWindow, AModelThatChangesBeforeEveryLookHandsOverOnceForAllOfThem) {
+    CountedHandOvers handOvers;
+    CountingWindow window;
+    window.show();
+    ASSERT_TRUE(LookUntil([&window] { return !window.LookScheduled(); }));
+    window.looks = 0;
+    const int quiet = handOvers.Queued();
+
+    // As while a demonstration runs: each look finds the model changed again.
+    constexpr int Rounds = 10;
+    for (int round = 0; round < Rounds; ++round) {
+        const int looked = window.looks;
+        ChangeOnAnotherThread(window, 1);
+        ASSERT_TRUE(LookUntil([&window, looked] { return window.looks > looked; }))
+            << "round " << round;
+    }
+    EXPECT_EQ(window.looks, Rounds);
+    EXPECT_EQ(handOvers.Queued() - quiet, 1);
+
+    // Once the model is quiet the window stops looking, and the next change hands over again.
+    ASSERT_TRUE(LookUntil([&window] { return !window.LookScheduled(); }));
+    EXPECT_EQ(window.looks, Rounds);
+    ChangeOnAnotherThread(window, 1);
+    EXPECT_EQ(handOvers.Queued() - quiet, 2);
+    EXPECT_TRUE(LookUntil([&window] { return window.looks == Rounds + 1; }));
 }
 
 }  // namespace

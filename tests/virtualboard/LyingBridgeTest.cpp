@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct ProbeCase {
     std::function<void(virtualboard::VirtualBoard&)> fault;
     bool unusableTold;  // the driver refuses the bridge's settings and says why
 };
+
+void PrintTo(const ProbeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ProbeTest : public LyingBridgeTest, public ::testing::WithParamInterface<ProbeCase> {};
 

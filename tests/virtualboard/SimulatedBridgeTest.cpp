@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,10 @@ struct RawCase {
     const char* name;
     std::vector<Step> steps;
 };
+
+void PrintTo(const RawCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RawReportTest : public BridgeTest, public ::testing::WithParamInterface<RawCase> {};
 
@@ -251,6 +256,10 @@ struct RouteCase {
     bool reaches2;
     std::uint32_t chipSelects;
 };
+
+void PrintTo(const RouteCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RouteTest : public BridgeTest, public ::testing::WithParamInterface<RouteCase> {};
 

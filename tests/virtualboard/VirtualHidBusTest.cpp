@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,10 @@ struct FaultCase {
     std::uint8_t command;
     std::uint8_t otherCommand;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FaultTest : public HidBusTest, public ::testing::WithParamInterface<FaultCase> {};
 

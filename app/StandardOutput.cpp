@@ -1,0 +1,26 @@
+#include "app/StandardOutput.h"
+
+#include <cerrno>
+#include <cstring>
+
+void StandardOutput::Write(std::string_view text) {
+    if (failed_ || text.empty()) {
+        return;
+    }
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream_) == text.size() &&
+                         std::fflush(stream_) == 0;
+    if (!written) {
+        failed_ = true;
+        reason_ = errno != 0 ? std::strerror(errno) : "the write failed";
+    }
+}
+
+int StandardOutput::ExitStatus(int status) const {
+    if (!failed_) {
+        return status;
+    }
+    std::fprintf(stderr, "vt441x-tester: cannot write to the standard output: %s\n",
+                 reason_.c_str());
+    return WriteFailed;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace platform {
+
+// Ignores, for the whole process, the signals a write can raise: SIGPIPE (the reader of a
+// pipe went away) and SIGXFSZ (a file reached the size limit, `ulimit -f`). Either would
+// otherwise end the program at a line of its standard error or of the SPI log; ignored,
+// the write fails with EPIPE or EFBIG and the writer tells it or drops the line.
+void IgnoreWriteSignals();
+
+}  // namespace platform
