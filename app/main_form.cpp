@@ -175,7 +175,7 @@ void TForm1::MakeScaleLabels() {
 void TForm1::MakeTrackBar() {
     TrackBar1 = new QSlider(Qt::Vertical, this);
     TrackBar1->setGeometry(20, 133, 44, 348);
-    TrackBar1->setRange(24, 128);
+    TrackBar1->setRange(bitrate::TopPosition, bitrate::BottomPosition);
     // The minimum lies at the top, and the keys and the wheel move the handle the way they
     // point.
     TrackBar1->setInvertedAppearance(true);
@@ -184,7 +184,7 @@ void TForm1::MakeTrackBar() {
     TrackBar1->setPageStep(32);
     TrackBar1->setTickInterval(8);
     TrackBar1->setTickPosition(QSlider::TicksRight);
-    TrackBar1->setValue(128);
+    TrackBar1->setValue(bitrate::BottomPosition);
     TrackBar1->setFocusPolicy(Qt::StrongFocus);
     // Attached after the initial position, so the label keeps its first text until a move.
     connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
@@ -209,12 +209,12 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::TrackBar1Change() {
-    const int rate = RateBase - TrackBar1->value();
-    Label2->setText(QString::number(rate) + "kbps");
+    const std::uint32_t bitRate = bitrate::BitRateAt(TrackBar1->value());
+    Label2->setText(QString::number(bitRate / 1000) + "kbps");
     FitLabel(Label2, 28, 13);
     // No bus call while not connected: each connection starts at 64 kbit/s anyway.
     if (Connected.load() && !busReleased_) {
-        SpiBus::Hold(Bus())->SetBitRate(static_cast<std::uint32_t>(rate) * 1000);
+        SpiBus::Hold(Bus())->SetBitRate(bitRate);
     }
 }
 

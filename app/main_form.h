@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "bus/BitRateScale.h"
 #include "bus/BridgeLibrary.h"
 #include "bus/SpiBus.h"
 #include "bus/Unit1.h"
@@ -34,7 +35,7 @@ class TForm1 : public QWidget, public MonitorWindow {
   public:
     static constexpr int ClientWidth = 668;
     static constexpr int ClientHeight = 661;
-    static constexpr int RateBase = 152;  // kbit/s = RateBase - track bar position
+    static constexpr int RateBase = bitrate::RateBaseKbit;  // kbit/s = RateBase - position
     // How long closing waits for the monitor and the running demonstrations to end. A poll
     // and a demonstration step end within a second, so this is never reached in practice.
     static constexpr std::chrono::milliseconds RunnerStopTimeout{1500};

@@ -29,8 +29,7 @@ void TSpiChannel::Configure(std::uint32_t bitRate) {
         library_.WritePinConfiguration(Handle, 1, PinRoles.data(), wiring_.defaultOutputs,
                                        wiring_.defaultDirections, 0, 0, 1);
         library_.WritePinDirections(Handle, wiring_.defaultDirections);
-        library_.WriteSpiSettings(Handle, 1, &BitRate, &IdleCs, &ActiveCs, &Delay1, &Delay3,
-                                  &Delay2, &TransferLength, &SpiMode);
+        WriteTransferSettings(1, &TransferLength);
     } catch (...) {
         // Configuration results are not examined; a failure shows at the first transfer.
     }
@@ -38,8 +37,16 @@ void TSpiChannel::Configure(std::uint32_t bitRate) {
 
 void TSpiChannel::SetBitRate(std::uint32_t bitRate) {
     BitRate = bitRate;
-    library_.WriteSpiSettings(Handle, 0, &BitRate, &IdleCs, &ActiveCs, &Delay1, &Delay3, &Delay2,
-                              &BytesPerTransaction, &SpiMode);
+    WriteTransferSettings(0, &BytesPerTransaction);
+}
+
+std::int32_t TSpiChannel::WriteTransferSettings(std::uint8_t selector,
+                                                std::uint32_t* bytesPerTransaction) {
+    std::uint32_t* const csToData = &Delay1;
+    std::uint32_t* const dataToCs = &Delay3;
+    std::uint32_t* const betweenBytes = &Delay2;
+    return library_.WriteSpiSettings(Handle, selector, &BitRate, &IdleCs, &ActiveCs, csToData,
+                                     dataToCs, betweenBytes, bytesPerTransaction, &SpiMode);
 }
 
 void TSpiChannel::Queue(std::uint8_t address, std::uint8_t data, std::int32_t chipSelect) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/BoardWiring.h"
+#include "bus/BitRateScale.h"
 #include "bus/BridgeLibrary.h"
 
 // The program's only path to the display-driver chips: it batches two-byte chip commands
@@ -62,6 +63,9 @@ class TSpiChannel {
 
   private:
     bool WaitReady();  // false (and Connected cleared) when the bridge failed or never got ready
+    // The bridge's SPI transfer settings from the fields; `selector` and `bytesPerTransaction`
+    // as BridgeLibrary::WriteSpiSettings takes them.
+    std::int32_t WriteTransferSettings(std::uint8_t selector, std::uint32_t* bytesPerTransaction);
 
     BridgeLibrary& library_;
     std::atomic<bool>& connected_;
@@ -79,10 +83,14 @@ class TSpiChannel {
     std::array<std::uint8_t, AreaBytes> RxBuffer{};
     std::uint32_t PendingCount = 0;
     std::uint32_t TransferLength = 0;
-    std::uint32_t BitRate = 64000;
+    std::uint32_t BitRate = bitrate::ConnectBitRate;
     std::uint32_t IdleCs = 0x01FF;
     std::uint32_t ActiveCs;  // every bit set but the chip selects' (active low)
     std::int32_t BatchCs = 1;
+    // The three delays of the transfer settings, in microseconds. They are numbered as the
+    // channel always had them, not in the order the bridge takes them: Delay1 is the chip
+    // select's lead before the first byte, Delay3 its lag after the last, Delay2 the gap
+    // between bytes (WriteTransferSettings passes them where the bridge wants each).
     std::uint32_t Delay1 = 300;
     std::uint32_t Delay2 = 0;
     std::uint32_t Delay3 = 0;

@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QCoreApplication>
-#include <QString>
+#include <QtGlobal>
 
-// Every text of the expected display, marked for translation where it is defined and
-// translated where it is shown (Tr). Arguments are filled in with QString::arg.
+#include "platform/Translate.h"
+
+// Every text of the expected display, marked for translation where it is defined (in the
+// program's one context, platform::TextContext) and translated where it is shown (Tr).
+// Arguments are filled in with QString::arg.
 namespace expected::texts {
 
-inline constexpr const char* Context = "vt441x";
-
-inline QString Tr(const char* text) {
-    return QCoreApplication::translate(Context, text);
-}
+using platform::Tr;
 
 // The meaning of a command's data byte.
 inline constexpr const char* LitSegments = QT_TRANSLATE_NOOP("vt441x", "亮段 %1");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "bus/BitRateScale.h"
 #include "bus/BridgeLibrary.h"
 #include "bus/SpiBus.h"
 #include "chip/TextMark.h"
@@ -20,8 +21,8 @@ class TPeriodicCheck final : public TThread {
   public:
     static constexpr unsigned PollPeriodMs = 50;
     static constexpr std::int32_t BridgeIndex = 0;
-    static constexpr std::uint32_t ConnectBitRate = 64000;
-    static constexpr int ConnectPosition = 88;
+    static constexpr std::uint32_t ConnectBitRate = bitrate::ConnectBitRate;
+    static constexpr int ConnectPosition = bitrate::ConnectPosition;
 
     static constexpr const char* ConnectedText = QT_TRANSLATE_NOOP("vt441x", "已连接");
     static constexpr const char* NotConnectedText = QT_TRANSLATE_NOOP("vt441x", "未连接");
