@@ -10,6 +10,8 @@
 //   unplug | plug                     through the UDC, as the host sees a cable
 //   key PORT KEY down|up              a key of port 1 or 2's keypad, 0 to 15
 //   fail status|transfer|pinread      the next such request is lost
+//   stall | resume                    stop and start again reading the gadget's OUT
+//                                     endpoint: a bridge that takes no more reports
 //   periods                           plug-in periods so far: how many, in how many the SPI
 //                                     settings (0x40) were set, in how many a transfer
 //                                     (0x42) came before them, and the requests in all
@@ -95,6 +97,14 @@ std::string Run(const std::string& line, virtualboard::VirtualBoard& board,
             return "error usage: fail status|transfer|pinread";
         }
         board.FailNext(fault);
+        return "ok";
+    }
+    if (command == "stall" || command == "resume") {
+        if (command == "stall") {
+            server.StopReading();
+        } else {
+            server.ResumeReading();
+        }
         return "ok";
     }
     if (command == "periods") {
