@@ -102,6 +102,23 @@ pause_ms() {
   read -r -t "$(($1 / 1000)).${fraction: -3}" -u "$pause_fd" || true
 }
 
+# configured_figure: how many plug-in periods the program configured, asked of the device
+# side without starting a program (in CONFIGURED).
+configured_figure() {
+  board_cmd periods && [[ $BOARD_REPLY =~ \ configured=([0-9]+) ]] && CONFIGURED=${BASH_REMATCH[1]}
+}
+
+# configured_after COUNT MS: waits at most MS for more than COUNT configured periods, looking
+# every 10 ms, so that the time it finds is the program's and not the looking's.
+configured_after() {
+  local deadline=$((${EPOCHREALTIME/./} / 1000 + $2))
+  while :; do
+    configured_figure && ((CONFIGURED > $1)) && return 0
+    ((${EPOCHREALTIME/./} / 1000 < deadline)) || return 1
+    pause_ms 10
+  done
+}
+
 # lines_at_least FILE PATTERN COUNT
 lines_at_least() {
   [ "$(grep -cE "$2" "$1" 2>/dev/null || true)" -ge "$3" ]
@@ -179,7 +196,8 @@ stress_scenario() {
     board_cmd unplug || { echo "FAIL unplug $cycle: $BOARD_REPLY"; return 1; }
     echo "$(now_ms) stress cycle $cycle of $cycles" >>"$progress"
     pause_ms $((RANDOM % 100))
-    before=$(board_figure configured)
+    configured_figure || { echo "FAIL periods $cycle: $BOARD_REPLY"; return 1; }
+    before=$CONFIGURED
     board_cmd plug || { echo "FAIL plug $cycle: $BOARD_REPLY"; return 1; }
     plugged=$(now_ms)
     if ((cycle % 5 != 0 && cycle != cycles)); then
@@ -192,8 +210,7 @@ stress_scenario() {
     # Every fifth cycle and the last, the program must be back; every tenth and the last,
     # the demonstrations (which end with each lost connection) and a user's write start
     # again.
-    configured_again() { [ "$(board_figure configured)" -gt "$before" ]; }
-    vt_poll "$(vt_scaled 10)" "the program to open and configure the bridge again" configured_again ||
+    configured_after "$before" $(($(vt_scaled 10) * 1000)) ||
       { echo "FAIL cycle $cycle: the bridge was not opened and configured again within $(vt_scaled 10) s"; return 1; }
     reconnect_ms=$(($(now_ms) - plugged))
     echo "cycle $cycle: configured $reconnect_ms ms after the plug-in"

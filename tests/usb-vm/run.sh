@@ -28,8 +28,10 @@ Scenarios=6
 # The guest is bounded by its progress, not by a guess of the machine's speed: it times a
 # fixed piece of work at boot and says how long one of its steps may take at that speed
 # (guest.sh); it must boot within BootSeconds, and is given up when no step ends within that
-# time or when the whole run takes three times what its speed lets expect. CeilingSeconds
-# bounds it in all (below ctest's timeout for usb-vm.Scenarios).
+# time. Its work is fixed once its speed is known, so CeilingSeconds, far above what a busy
+# two-core machine takes, bounds it in all (below ctest's timeout for usb-vm.Scenarios). The
+# measured speed is not trusted for the whole run's time: under load it varies several times
+# from one boot to the next.
 BootSeconds=180
 CeilingSeconds=${VT_VM_SECONDS:-1500}
 # A KVM guest that has not started its script in this time is given up for TCG.
@@ -218,7 +220,7 @@ figure() { calibration | sed -n "s/.* $1=\([0-9]*\).*/\1/p"; }
 # watch_guest NAME: waits for the present guest to end; its exit status, or 124 when it was
 # given up (and stopped), with the reason on stderr.
 watch_guest() {
-  local name=$1 started last_step lines=0 now step=0 ceiling=$CeilingSeconds count
+  local name=$1 started last_step lines=0 now step=0 count
   started=$(now_s)
   last_step=$started
   while running "$guest_pid"; do
@@ -230,9 +232,6 @@ watch_guest() {
       last_step=$now
       if [ "$step" -eq 0 ] && calibration >/dev/null; then
         step=$(figure step-s)
-        local expect
-        expect=$(figure expect-s)
-        ((now - started + 3 * expect >= ceiling)) || ceiling=$((now - started + 3 * expect))
       fi
     fi
     local why=""
@@ -242,8 +241,8 @@ watch_guest() {
       why="the guest did not start its scenarios within $BootSeconds s"
     elif [ "$step" -gt 0 ] && ((now - last_step > step)); then
       why="no step of the guest ended within $step s (the last: $(tail -n1 "$out/progress" | cut -d' ' -f2-))"
-    elif ((now - started > ceiling)); then
-      why="the guest did not finish within $ceiling s"
+    elif ((now - started > CeilingSeconds)); then
+      why="the guest did not finish within $CeilingSeconds s"
     fi
     if [ -n "$why" ]; then
       echo "usb-vm: $name: $why; stopped" >&2
