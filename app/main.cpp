@@ -121,6 +121,9 @@ int main(int argc, char** argv) {
             RunBoardCheck(options, [&out](const std::string& line) { out.Write(line); });
         return out.ExitStatus(status);
     }
+    // From here on threads start (the standard error's writer, Qt's, the bus's): the signals
+    // that ask the program to end must interrupt none of them, and wait for the window's loop.
+    platform::DeferCloseSignals();
     // Reasons are told from threads that must not wait (the monitor holds the bus lock), and
     // Qt's own warnings come from the window's thread: none of them waits for a standard
     // error nobody reads.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "hid/HidDevice.h"
+#include "mcp2210/ReportWriter.h"
 
 struct hid_device_;
 
@@ -14,9 +15,16 @@ std::string NarrowHidString(const wchar_t* text);
 // One bridge opened through hidapi (hidraw backend). Owns the hid_device and closes it in
 // the destructor. Adds the report-ID byte 0x00 in front of every output report, as hidapi
 // wants for a device without report IDs, and keeps a read timeout (0) apart from an error
-// (-1).
+// (-1). A write ends within WriteTimeoutMs, also when the device takes no more reports (see
+// ReportWriter); while such a write is still under way the device is left alone: writes fail
+// and reads find nothing.
 class HidapiDevice final : public hid::HidDevice {
   public:
+    // A report goes out in a few milliseconds; a write that waits this long waits on a device
+    // that takes no reports (hidraw would wait up to 5 s). Longer than a response's timeout,
+    // so that on a starved host the write is never the first wait to run out.
+    static constexpr int WriteTimeoutMs = 500;
+
     // Takes ownership of `device`, opened from the hidraw node `path`.
     HidapiDevice(hid_device_* device, std::string path);
     ~HidapiDevice() override;
@@ -40,6 +48,7 @@ class HidapiDevice final : public hid::HidDevice {
     hid_device_* device_;
     std::string path_;
     std::string sysfsDevice_;  // what the node's sysfs "device" link named at open
+    ReportWriter writer_;      // writes device_, and closes it
 };
 
 }  // namespace mcp2210

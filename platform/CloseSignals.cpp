@@ -1,55 +1,86 @@
 #include "platform/CloseSignals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <stdexcept>
+#include <thread>
 
 namespace platform {
 namespace {
 
 constexpr std::array<int, 3> Caught{SIGTERM, SIGINT, SIGHUP};
 
-// Where the handler writes. A signal handler is given nothing but the signal's number, so
-// this one descriptor has to be reachable from it without an object; -1 while no
-// CloseSignals exists.
-std::atomic<int>& HandlerPipe() {
-    static std::atomic<int> fd{-1};
-    return fd;
-}
-
-extern "C" void WriteSignalNumber(int signal) {
-    const int saved = errno;  // the interrupted code may be about to read it
-    const unsigned char number = static_cast<unsigned char>(signal);
-    // Non-blocking: with the pipe full (a flood of signals) the number is dropped, and the
-    // ones already in it ask for the same close.
-    [[maybe_unused]] const ssize_t written = ::write(HandlerPipe().load(), &number, 1);
-    errno = saved;
-}
-
-bool StartedIgnored(int signal) {
+bool Ignored(int signal) {
     struct sigaction current {};
     return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
+// The close signals that are not ignored: a blocked signal is kept pending even when its
+// action is to ignore it, so an ignored one must stay out of the block and of the wait.
+sigset_t Taken() {
+    sigset_t wanted;
+    sigemptyset(&wanted);
+    for (const int signal : Caught) {
+        if (!Ignored(signal)) {
+            sigaddset(&wanted, signal);
+        }
+    }
+    return wanted;
+}
+
+std::atomic<bool>& Made() {
+    static std::atomic<bool> made{false};
+    return made;
+}
+
 }  // namespace
+
+void DeferCloseSignals() {
+    const sigset_t wanted = Taken();
+    pthread_sigmask(SIG_BLOCK, &wanted, nullptr);
+}
 
 struct CloseSignals::Watch {
     int readEnd = -1;
     int writeEnd = -1;
-    std::array<struct sigaction, Caught.size()> previous{};
-    std::array<bool, Caught.size()> installed{};
+    sigset_t taken{};
+    std::atomic<bool> stopping{false};
+    std::thread taker;
     std::unique_ptr<QSocketNotifier> notifier;
+
+    // The taker's loop: each signal's number into the pipe, until the destructor wakes it
+    // with a signal of its own set aside for it.
+    void Take() {
+        for (;;) {
+            int signal = 0;
+            if (sigwait(&taken, &signal) != 0) {
+                continue;
+            }
+            if (stopping.load()) {
+                return;
+            }
+            const unsigned char number = static_cast<unsigned char>(signal);
+            // Non-blocking: with the pipe full (a flood of signals) the number is dropped, and
+            // the ones already in it ask for the same close.
+            [[maybe_unused]] const ssize_t written = ::write(writeEnd, &number, 1);
+        }
+    }
 };
 
 CloseSignals::CloseSignals(Handler handler) : watch_(std::make_unique<Watch>()) {
+    bool expected = false;
+    if (!Made().compare_exchange_strong(expected, true)) {
+        throw std::logic_error("CloseSignals made twice");
+    }
     int ends[2];
     if (::pipe(ends) != 0) {
+        Made().store(false);
         throw std::runtime_error("no pipe for the close signals");
     }
     for (const int end : ends) {
@@ -58,12 +89,6 @@ CloseSignals::CloseSignals(Handler handler) : watch_(std::make_unique<Watch>()) 
     }
     watch_->readEnd = ends[0];
     watch_->writeEnd = ends[1];
-    int expected = -1;
-    if (!HandlerPipe().compare_exchange_strong(expected, ends[1])) {
-        ::close(ends[0]);
-        ::close(ends[1]);
-        throw std::logic_error("CloseSignals made twice");
-    }
     watch_->notifier = std::make_unique<QSocketNotifier>(ends[0], QSocketNotifier::Read);
     QObject::connect(watch_->notifier.get(), &QSocketNotifier::activated,
                      [fd = ends[0], handler = std::move(handler)] {
@@ -75,27 +100,30 @@ CloseSignals::CloseSignals(Handler handler) : watch_(std::make_unique<Watch>()) 
                              }
                          }
                      });
-    struct sigaction action {};
-    action.sa_handler = WriteSignalNumber;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;  // the interrupted calls go on; the loop sees the pipe
-    for (std::size_t i = 0; i < Caught.size(); ++i) {
-        if (!StartedIgnored(Caught[i])) {
-            watch_->installed[i] = ::sigaction(Caught[i], &action, &watch_->previous[i]) == 0;
-        }
+    // The calling thread blocks them too (it may be the first to), and the taker inherits it.
+    watch_->taken = Taken();
+    pthread_sigmask(SIG_BLOCK, &watch_->taken, nullptr);
+    if (!sigisemptyset(&watch_->taken)) {
+        watch_->taker = std::thread([watch = watch_.get()] { watch->Take(); });
     }
 }
 
 CloseSignals::~CloseSignals() {
-    for (std::size_t i = 0; i < Caught.size(); ++i) {
-        if (watch_->installed[i]) {
-            ::sigaction(Caught[i], &watch_->previous[i], nullptr);
+    if (watch_->taker.joinable()) {
+        watch_->stopping.store(true);
+        int wake = 0;
+        for (const int signal : Caught) {
+            if (sigismember(&watch_->taken, signal) == 1) {
+                wake = signal;
+            }
         }
+        pthread_kill(watch_->taker.native_handle(), wake);
+        watch_->taker.join();
     }
     watch_->notifier.reset();
-    HandlerPipe().store(-1);
     ::close(watch_->readEnd);
     ::close(watch_->writeEnd);
+    Made().store(false);
 }
 
 }  // namespace platform

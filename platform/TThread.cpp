@@ -49,6 +49,18 @@ void TThread::Terminate() {
     terminated_.store(true);
 }
 
+namespace {
+// Tells a thread watch that its thread ended when it goes out of scope, whatever OnTerminate did.
+struct TellWatchAtEnd {
+    platform::ThreadWatch* watch;
+    ~TellWatchAtEnd() {
+        if (watch != nullptr) {
+            watch->ThreadEnded();
+        }
+    }
+};
+}  // namespace
+
 void TThread::Run() {
     { std::lock_guard<std::mutex> lock(startMutex_); }
     platform::ThreadWatch* const watch = watch_;
@@ -60,11 +72,13 @@ void TThread::Run() {
     } catch (...) {
         // An exception that leaves Execute ends the thread; it is not reported further.
     }
-    // Tell the watch first: once OnTerminate has run, the owner may take the watch away.
-    if (watch != nullptr) {
-        watch->ThreadEnded();
-    }
-    platform::RunOnMainThread([this] {
+    // The watch learns of the end on the main thread, with the owner: until then this thread
+    // counts as running, so a clock that moves only while every thread sleeps cannot move on
+    // while the end waits for the main thread, however long the host keeps this thread from
+    // handing it over. After OnTerminate and before anything else the main thread does, as the
+    // owner may take the watch away once it has learnt of the end.
+    platform::RunOnMainThread([this, watch] {
+        const TellWatchAtEnd tell{watch};
         if (OnTerminate) {
             OnTerminate();
         }

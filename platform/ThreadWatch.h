@@ -11,7 +11,8 @@ class ThreadWatch {
     virtual void ThreadStarted() = 0;
     // On the worker, before its body.
     virtual void ThreadEntered() = 0;
-    // On the worker, once its body has returned.
+    // On the main thread, once the worker's body has returned, as its end is handed over there
+    // (right after OnTerminate): until then the worker counts as running.
     virtual void ThreadEnded() = 0;
 };
 

@@ -11,6 +11,8 @@
 //   key PORT KEY down|up              a key of port 1 or 2's keypad, 0 to 15
 //   fail status|transfer|pinread      the next such request is lost
 //   bridge-fault NAME on|off          a bridge fault (the names of --virtual-fault)
+//   stall | resume                    stop and start again reading the gadget's OUT
+//                                     endpoint: a bridge that takes no more reports
 //   periods                           plug-in periods so far: how many, in how many the SPI
 //                                     settings (0x40) were set, in how many a transfer
 //                                     (0x42) came before them, and the requests in all
@@ -94,6 +96,14 @@ std::string Run(const std::string& line, virtualboard::VirtualBoard& board,
             return "error usage: bridge-fault NAME on|off";
         }
         board.SetBridgeFault(*fault, state == "on");
+        return "ok";
+    }
+    if (command == "stall" || command == "resume") {
+        if (command == "stall") {
+            server.StopReading();
+        } else {
+            server.ResumeReading();
+        }
         return "ok";
     }
     if (command == "periods") {

@@ -17,7 +17,7 @@ namespace {
 // driver keeps an interrupt IN transfer pending while the node is open, so this only runs
 // out when nobody on the host reads: the answer is then dropped, as a bridge's would be.
 constexpr int AnswerTimeoutMs = 200;
-constexpr int StopPollMs = -1;
+constexpr int WakePollMs = -1;  // the wake eventfd ends every wait
 
 std::string Reason(const std::string& what) {
     return what + ": " + std::strerror(errno);
@@ -34,17 +34,22 @@ HidGadgetServer::HidGadgetServer(VirtualBoard& board, std::string hidgPath, std:
 
 HidGadgetServer::~HidGadgetServer() {
     if (thread_.joinable()) {
-        const std::uint64_t one = 1;
-        if (::write(stopFd_, &one, sizeof one) != static_cast<ssize_t>(sizeof one)) {
-            std::terminate();  // the thread could never be told to end
-        }
+        stopping_.store(true);
+        Wake();
         thread_.join();
     }
-    if (stopFd_ >= 0) {
-        ::close(stopFd_);
+    if (wakeFd_ >= 0) {
+        ::close(wakeFd_);
     }
     if (fd_ >= 0) {
         ::close(fd_);
+    }
+}
+
+void HidGadgetServer::Wake() {
+    const std::uint64_t one = 1;
+    if (::write(wakeFd_, &one, sizeof one) != static_cast<ssize_t>(sizeof one)) {
+        std::terminate();  // the thread could never be told
     }
 }
 
@@ -54,8 +59,8 @@ bool HidGadgetServer::Start(std::string* whyNot) {
         *whyNot = Reason("cannot open " + hidgPath_);
         return false;
     }
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC);
-    if (stopFd_ < 0) {
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) {
         *whyNot = Reason("eventfd");
         return false;
     }
@@ -65,17 +70,24 @@ bool HidGadgetServer::Start(std::string* whyNot) {
 
 void HidGadgetServer::Serve() {
     for (;;) {
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-        if (::poll(fds, 2, StopPollMs) < 0) {
+        // While stopped, the endpoint is not even polled: nothing takes its reports.
+        const short wanted = reading_.load() ? POLLIN : 0;
+        pollfd fds[2] = {{fd_, wanted, 0}, {wakeFd_, POLLIN, 0}};
+        if (::poll(fds, 2, WakePollMs) < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return;
         }
         if (fds[1].revents != 0) {
-            return;
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t cleared = ::read(wakeFd_, &count, sizeof count);
+            if (stopping_.load()) {
+                return;
+            }
+            continue;
         }
-        if ((fds[0].revents & POLLIN) == 0) {
+        if ((fds[0].revents & POLLIN) == 0 || !reading_.load()) {
             continue;
         }
         Report request{};
@@ -86,6 +98,16 @@ void HidGadgetServer::Serve() {
         // A shorter report is padded with zeros, as the bridge's firmware sees it.
         Answer(request);
     }
+}
+
+void HidGadgetServer::StopReading() {
+    reading_.store(false);
+    Wake();
+}
+
+void HidGadgetServer::ResumeReading() {
+    reading_.store(true);
+    Wake();
 }
 
 void HidGadgetServer::Answer(const Report& request) {

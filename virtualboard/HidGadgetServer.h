@@ -42,12 +42,19 @@ class HidGadgetServer {
     bool Unplug(std::string* whyNot);
     bool PlugIn(std::string* whyNot);
 
+    // A device that stops taking output reports, as a hung bridge would: the gadget's OUT
+    // endpoint is left unread, so once its few queued requests are full the host's writes
+    // wait on a NAKed endpoint. Resume reads (and answers) what queued up meanwhile.
+    void StopReading();
+    void ResumeReading();
+
     std::uint64_t Requests() const { return requests_.load(); }
     // The plug-in periods so far, the present one last.
     std::vector<PlugPeriod> Periods() const;
 
   private:
     void Serve();
+    void Wake();
     void Answer(const Report& request);
     bool WriteUdc(const std::string& value, std::string* whyNot);
 
@@ -56,7 +63,9 @@ class HidGadgetServer {
     const std::string udcFile_;
     const std::string udcName_;
     int fd_ = -1;
-    int stopFd_ = -1;  // an eventfd that ends the serving thread's poll
+    int wakeFd_ = -1;  // an eventfd that makes the serving thread look at the flags below
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> reading_{true};
     std::thread thread_;
     std::atomic<std::uint64_t> requests_{0};
     mutable std::mutex periodsMutex_;

@@ -79,6 +79,21 @@ TEST(VirtualClock, TheMainThreadRunsHandOversWhileItSleeps) {
     EXPECT_EQ(clock.NowMs(), 510);
 }
 
+// A worker that has ended counts as running until its end has reached the main thread: were
+// time to move on first (while the host kept the worker from handing its end over), the owner
+// would see the thread still running long after it ended.
+TEST(VirtualClock, AWorkersEndReachesItsOwnerBeforeTimeMovesOn) {
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock use(clock);
+    std::optional<std::int64_t> endSeenAtMs;
+    LambdaThread worker([] { TThread::Sleep(100); });
+    worker.OnTerminate = [&] { endSeenAtMs = clock.NowMs(); };  // runs on this thread
+    clock.SleepMs(1000);                                        // runs the hand-overs meanwhile
+    ASSERT_TRUE(endSeenAtMs.has_value()) << "the end was not handed over within the sleep";
+    EXPECT_EQ(*endSeenAtMs, 100);
+    EXPECT_EQ(clock.NowMs(), 1000);
+}
+
 TEST(VirtualClock, WallTimeFollowsVirtualTime) {
     testsupport::VirtualClock clock(1000);
     clock.SleepMs(2500);

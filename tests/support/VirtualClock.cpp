@@ -38,8 +38,9 @@ void VirtualClock::ThreadEntered() {
     countedBy = this;
 }
 
+// On the main thread, which may itself take part: the worker's own mark ends with its thread,
+// which does not sleep on the clock any more.
 void VirtualClock::ThreadEnded() {
-    countedBy = nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     --participants_;
     AdvanceIfIdle();

@@ -69,10 +69,12 @@ void BackToBack(GadgetRig& rig, Outcome& outcome) {
     const std::uint64_t before = rig.board.Bridge().Counters().transfers;
     const auto start = Clock::now();
     for (int i = 0; i < Transfers; ++i) {
+        const auto one = Clock::now();
         rig.channel.WriteRead(chip::DecodeRegister, Digit(i), 1);
         if (!rig.channel.IsConnected()) {
             outcome.Fail("transfer " + std::to_string(i + 1) + " of " + std::to_string(Transfers) +
-                         " failed");
+                         " failed after " + std::to_string(static_cast<int>(Since(one) / 1000)) +
+                         " ms");
             return;
         }
     }

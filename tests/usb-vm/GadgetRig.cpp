@@ -18,6 +18,12 @@ int Outcome::Report() const {
     return 0;
 }
 
+std::string Ms(double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f ms", ms);
+    return text;
+}
+
 double WaitMs(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {

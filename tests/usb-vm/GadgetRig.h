@@ -39,6 +39,9 @@ class Outcome {
     std::string notes_;
 };
 
+// "N ms", rounded.
+std::string Ms(double ms);
+
 // Polls `condition` every 5 ms until it holds or `limit` passes; the time it took, or -1.
 double WaitMs(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
@@ -73,6 +76,7 @@ struct GadgetRig {
 
 int DriverScenario(const GadgetPaths& paths);
 int ReplugScenario(const GadgetPaths& paths);
+int StallScenario(const GadgetPaths& paths);
 int PermissionScenario();
 int WireCheckScenario(const std::string& logFile);
 

@@ -1,5 +1,5 @@
 // vt-usb-vm-guest: the scenarios that run inside the test's virtual machine (see guest.sh).
-//   vt-usb-vm-guest driver|replug HIDG UDC_FILE UDC_NAME
+//   vt-usb-vm-guest driver|replug|stall HIDG UDC_FILE UDC_NAME
 //                                 serve the simulated board behind the gadget in this process
 //                                 and drive it through hidapi, the driver and the SPI channel
 //   vt-usb-vm-guest permission    (as an unprivileged user) the open's refusal
@@ -118,8 +118,11 @@ int WireCheckScenario(const std::string& logFile) {
 
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
-    if ((what == "driver" || what == "replug") && argc == 5) {
+    if ((what == "driver" || what == "replug" || what == "stall") && argc == 5) {
         const usbvm::GadgetPaths paths{argv[2], argv[3], argv[4]};
+        if (what == "stall") {
+            return usbvm::StallScenario(paths);
+        }
         return what == "driver" ? usbvm::DriverScenario(paths) : usbvm::ReplugScenario(paths);
     }
     if (what == "permission" && argc == 2) {
@@ -129,7 +132,7 @@ int main(int argc, char** argv) {
         return usbvm::WireCheckScenario(argv[2]);
     }
     std::fputs(
-        "usage: vt-usb-vm-guest driver|replug HIDG UDC_FILE UDC_NAME | permission | "
+        "usage: vt-usb-vm-guest driver|replug|stall HIDG UDC_FILE UDC_NAME | permission | "
         "wire-check FILE\n",
         stderr);
     return 2;

@@ -20,12 +20,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds ReconnectWithin{1000};
 constexpr milliseconds Notice{1000};
 
-std::string Ms(double ms) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f ms", ms);
-    return text;
-}
-
 // The driver's status poll (what the connection monitor asks) fails within Notice of the
 // unplug, and the lost handle sends nothing: a transfer on it fails without a request.
 void ExpectLost(GadgetRig& rig, BridgeLibrary::Handle lost, const char* when, Outcome& outcome) {

@@ -19,8 +19,8 @@ differing_facts() {
 }
 
 bridge_faults_scenario() {
-  board_start /tmp/6-device-spi.log || return 1
-  local entry name wanted check=/tmp/6-check-board.log status served=0
+  board_start /tmp/7-device-spi.log || return 1
+  local entry name wanted check=/tmp/7-check-board.log status served=0
   for entry in "${bridge_fault_cases[@]}"; do
     name=${entry%%|*}
     wanted=$(tr '|' '\n' <<<"${entry#*|}" | sort)

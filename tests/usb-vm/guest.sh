@@ -3,6 +3,8 @@
 # are the guest's own), after tests/usb-vm/init.sh. Makes the USB gadget 04d8:00de, runs the
 # scenarios and writes one line per scenario to /run/vt/results ("PASS n name: ..." or
 # "FAIL n name: ..."), each scenario's output to /run/vt/n-name.log; then powers off.
+# /run/vt/progress gets a line at each step (its speed first, then each scenario's start and
+# end, each stress cycle): run.sh bounds the guest by the time between these lines.
 set -uo pipefail
 echo "vt-guest: started"
 export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
@@ -12,6 +14,7 @@ out=/run/vt
 source "$out/config"
 results=$out/results
 : >"$results"
+progress=$out/progress
 
 finish() {
   sync
@@ -60,6 +63,46 @@ make_gadget() {
   echo "$udc" >"$gadget/UDC"
 }
 
+# vt_progress WHAT...: a step done, for run.sh's bound.
+vt_progress() {
+  echo "$(vt_now_ms) $*" >>"$progress"
+}
+
+# --- the guest's speed: a fixed piece of the scenarios' kind of work (programs started from
+# the 9p root, a shell loop), timed once at boot and set against the same piece on a quiet
+# machine under TCG with two cores of its own. Its ratio (VT_SPEED_PCT, 100 or more) scales
+# the stress run's cycles down and every wait the scenarios make up.
+CalibrationQuietMs=1600
+QuietFixedSeconds=60  # boot and every scenario but the stress run's cycles, on a quiet machine
+QuietCycleMs=1700     # one stress cycle there
+# The fewest stress cycles that still show what the stress run is for: 20 cycles are 16
+# unplugs with the program's reconnection under way (while the kernel enumerates, while the
+# program opens and configures), 4 where it must be back, both demonstrations unplugged
+# mid-transfer and restarted twice (cycles 10 and 20), and a user's write on each port (the
+# group register of port 1 at 10, a digit of port 2 at 20).
+StressFloorCycles=20
+# The longest a single step waits on a quiet machine (a board check's timeout); run.sh's
+# bound is this, scaled, between two progress lines.
+QuietStepSeconds=120
+calibration_piece() {
+  grep -c . /proc/self/status >/dev/null
+  sed -n 1p "$out/config" >/dev/null
+}
+calibrate() {
+  local start i
+  calibration_piece  # the programs read in once: not part of the time
+  start=$(vt_now_ms)
+  for ((i = 0; i < 4; i++)); do
+    calibration_piece
+  done
+  echo $(($(vt_now_ms) - start))
+}
+
+# vt_scaled SECONDS: SECONDS at this guest's speed.
+vt_scaled() {
+  echo $((($1 * VT_SPEED_PCT + 99) / 100))
+}
+
 hidraw_present() {
   compgen -G "/dev/hidraw*" >/dev/null
 }
@@ -75,6 +118,7 @@ scenario() {
   local log=$out/$n-$name.log status=0 line
   local started
   started=$(vt_now_ms)
+  vt_progress "scenario $n $name"
   "$@" >"$log" 2>&1 || status=$?
   line=$(grep -E '^(PASS|FAIL)( |$)' "$log" | tail -n1)
   [ -n "$line" ] || line="FAIL no result (exit $status)"
@@ -83,14 +127,26 @@ scenario() {
   fi
   echo "${line%% *} $n $name: ${line#* } [$((($(vt_now_ms) - started) / 100))00 ms]" | sed 's/: PASS$/:/' >>"$results"
   grep '^MEASURE ' "$log" >>"$results" || true
+  vt_progress "scenario $n $name done"
   echo "vt-guest: scenario $n $name done"
 }
 
-if ! make_gadget || ! vt_poll 10 "the gadget's nodes" hidraw_present || [ ! -e /dev/hidg0 ]; then
+# Before the guest's speed is known: a bound for a slow one.
+if ! make_gadget || ! vt_poll 30 "the gadget's nodes" hidraw_present || [ ! -e /dev/hidg0 ]; then
   echo "FAIL 0 gadget: the USB gadget did not appear (udc '$udc')" >>"$results"
   exit 1
 fi
 echo "vt-guest: gadget up"
+calibration_ms=$(calibrate)
+VT_SPEED_PCT=$((calibration_ms * 100 / CalibrationQuietMs))
+((VT_SPEED_PCT >= 100)) || VT_SPEED_PCT=100
+VT_STRESS_CYCLES=$((VT_VM_CYCLES * 100 / VT_SPEED_PCT))
+floor=$((VT_VM_CYCLES < StressFloorCycles ? VT_VM_CYCLES : StressFloorCycles))
+((VT_STRESS_CYCLES >= floor)) || VT_STRESS_CYCLES=$floor
+export VT_SPEED_PCT VT_STRESS_CYCLES
+vt_progress "calibrated ms=$calibration_ms quiet-ms=$CalibrationQuietMs speed-pct=$VT_SPEED_PCT" \
+  "cycles=$VT_STRESS_CYCLES of=$VT_VM_CYCLES step-s=$(vt_scaled $QuietStepSeconds)" \
+  "expect-s=$(vt_scaled $((QuietFixedSeconds + VT_STRESS_CYCLES * QuietCycleMs / 1000)))"
 
 scenario 1 driver "$guest" driver /dev/hidg0 "$gadget/UDC" "$udc"
 scenario 2 replug "$guest" replug /dev/hidg0 "$gadget/UDC" "$udc"
@@ -98,23 +154,25 @@ source "$VT_SOURCE/tests/usb-vm/permissions.sh"
 scenario 3 permissions permissions_scenario
 
 source "$VT_SOURCE/tests/usb-vm/program.sh"
-source "$VT_SOURCE/tests/usb-vm/faults.sh"
-scenario 6 bridge-faults bridge_faults_session
-if [ -n "${VT_ONLY:-}" ] && [[ " $VT_ONLY " != *" 4 "* ]] && [[ " $VT_ONLY " != *" 5 "* ]]; then
-  exit 0
-fi
 # The X server, started here rather than beside the first scenarios, whose timings it would
 # disturb; under emulation its start (keymaps compiled, fonts read) takes seconds.
-x_display=/tmp/x-display
-Xvfb -displayfd 3 -screen 0 "${VT_SCREEN_SIZE}x24" -nolisten tcp -noreset 3>"$x_display" \
-  >/tmp/xvfb.log 2>&1 &
-VT_XVFB_PID=$!
-if ! vt_poll 60 "the X server to start" test -s "$x_display"; then
-  echo "FAIL 4 whole-program: no X server within 60 s: $(tail -n 3 /tmp/xvfb.log)" >>"$results"
-  exit 1
-fi
-DISPLAY=":$(head -n1 "$x_display")"
-export DISPLAY
+program_scenarios() {
+  local x_display=/tmp/x-display
+  Xvfb -displayfd 3 -screen 0 "${VT_SCREEN_SIZE}x24" -nolisten tcp -noreset 3>"$x_display" \
+    >/tmp/xvfb.log 2>&1 &
+  VT_XVFB_PID=$!  # ended by vt_x_stop
+  export VT_XVFB_PID
+  if ! vt_poll "$(vt_scaled 60)" "the X server to start" test -s "$x_display"; then
+    echo "FAIL 4 whole-program: no X server within $(vt_scaled 60) s: $(tail -n 3 /tmp/xvfb.log)" >>"$results"
+    vt_x_stop
+    return 1
+  fi
+  DISPLAY=":$(head -n1 "$x_display")"
+  export DISPLAY
+  scenario 4 whole-program in_session whole_program_scenario
+  scenario 5 stress in_session stress_scenario
+  vt_x_stop
+}
 in_session() {
   local status=0
   "$@" || status=$?
@@ -122,6 +180,9 @@ in_session() {
   board_stop
   return "$status"
 }
-scenario 4 whole-program in_session whole_program_scenario
-scenario 5 stress in_session stress_scenario
-vt_x_stop
+if [ -z "${VT_ONLY:-}" ] || [[ " $VT_ONLY " == *" 4 "* ]] || [[ " $VT_ONLY " == *" 5 "* ]]; then
+  program_scenarios
+fi
+scenario 6 stall "$guest" stall /dev/hidg0 "$gadget/UDC" "$udc"
+source "$VT_SOURCE/tests/usb-vm/faults.sh"
+scenario 7 bridge-faults bridge_faults_session

@@ -14,14 +14,14 @@ DecimalCountDemo=0  # port 2: 0x1b and 0x00-0x0f
 board_start() {
   coproc BOARD { exec "$board" /dev/hidg0 "$gadget/UDC" "$udc" --spi-log "$1" 2>&1; }
   local line=""
-  read -r -t 10 line <&"${BOARD[0]}"
+  read -r -t "$(vt_scaled 10)" line <&"${BOARD[0]}"
   [[ $line == ok* ]] || { echo "FAIL the device side did not start: $line"; return 1; }
 }
 
 # board_cmd COMMAND...: its answer in BOARD_REPLY; true when it is "ok ...".
 board_cmd() {
   BOARD_REPLY=""
-  echo "$*" >&"${BOARD[1]}" && read -r -t 10 BOARD_REPLY <&"${BOARD[0]}"
+  echo "$*" >&"${BOARD[1]}" && read -r -t "$(vt_scaled 10)" BOARD_REPLY <&"${BOARD[0]}"
   [[ $BOARD_REPLY == ok* ]]
 }
 
@@ -41,7 +41,7 @@ board_figure() {
 program_start() {
   QT_QPA_PLATFORM=xcb "$program" >"$1" 2>&1 &
   program_pid=$!
-  main=$(vt_wait_window "$VT_MAIN_TITLE" 60) || { echo "FAIL no main window"; return 1; }
+  main=$(vt_wait_window "$VT_MAIN_TITLE" "$(vt_scaled 60)") || { echo "FAIL no main window"; return 1; }
   vt_check_main_geometry "$main" || { echo "FAIL the main window is not where expected"; return 1; }
 }
 
@@ -49,7 +49,8 @@ program_start() {
 program_close() {
   "$xtool" close "$main" || { echo "FAIL the close request could not be sent"; return 1; }
   program_ended() { ! vt_running "$program_pid"; }
-  vt_poll 5 "the program to end" program_ended || { echo "FAIL still running 5 s after closing"; return 1; }
+  vt_poll "$(vt_scaled 5)" "the program to end" program_ended ||
+    { echo "FAIL still running $(vt_scaled 5) s after closing"; return 1; }
   local status=0
   wait "$program_pid" || status=$?
   program_pid=""
@@ -81,12 +82,41 @@ start_demo() {
 user_write() {
   click_on "$1" register_list
   xdotool key Home
-  xdotool key --repeat "$2" --delay 5 Down
+  if [ "$2" -gt 0 ]; then xdotool key --repeat "$2" --delay 5 Down; fi
   xdotool key Return
   click_on "$1" data_entry
   xdotool key ctrl+a
   xdotool type --delay 10 "$3"
   click_on "$1" send_button
+}
+
+# The stress run's clock and pauses without starting a program: under emulation each program
+# started costs a few hundred milliseconds, more than the pauses themselves.
+now_ms() {
+  local us=${EPOCHREALTIME/./}
+  echo $((us / 1000))
+}
+# pause_ms MS: waits on a pipe nobody writes to (pause_fd, opened by the stress run).
+pause_ms() {
+  local fraction=00$(($1 % 1000))
+  read -r -t "$(($1 / 1000)).${fraction: -3}" -u "$pause_fd" || true
+}
+
+# configured_figure: how many plug-in periods the program configured, asked of the device
+# side without starting a program (in CONFIGURED).
+configured_figure() {
+  board_cmd periods && [[ $BOARD_REPLY =~ \ configured=([0-9]+) ]] && CONFIGURED=${BASH_REMATCH[1]}
+}
+
+# configured_after COUNT MS: waits at most MS for more than COUNT configured periods, looking
+# every 10 ms, so that the time it finds is the program's and not the looking's.
+configured_after() {
+  local deadline=$((${EPOCHREALTIME/./} / 1000 + $2))
+  while :; do
+    configured_figure && ((CONFIGURED > $1)) && return 0
+    ((${EPOCHREALTIME/./} / 1000 < deadline)) || return 1
+    pause_ms 10
+  done
 }
 
 # lines_at_least FILE PATTERN COUNT
@@ -98,19 +128,19 @@ whole_program_scenario() {
   local spilog=/tmp/4-device-spi.log
   board_start "$spilog" || return 1
   program_start "$out/4-program.log" || return 1
-  vt_poll 20 "connected" vt_connected "$xtool" || { echo "FAIL the window never showed connected"; return 1; }
+  vt_poll "$(vt_scaled 20)" "connected" vt_connected "$xtool" || { echo "FAIL the window never showed connected"; return 1; }
   start_demo card1 "$DecimalCountDemo"
-  vt_poll 10 "the demonstration's transfers on port 1" lines_at_least "$spilog" ' cs=1 tx=' 20 ||
+  vt_poll "$(vt_scaled 10)" "the demonstration's transfers on port 1" lines_at_least "$spilog" ' cs=1 tx=' 20 ||
     { echo "FAIL the device saw no demonstration on port 1"; return 1; }
   local port1
   port1=$(grep -c ' cs=1 tx=' "$spilog")
   board_cmd unplug || { echo "FAIL unplug: $BOARD_REPLY"; return 1; }
-  vt_poll 5 "not connected" disconnected || { echo "FAIL still shown connected after the unplug"; return 1; }
+  vt_poll "$(vt_scaled 5)" "not connected" disconnected || { echo "FAIL still shown connected after the unplug"; return 1; }
   local replugged
   replugged=$(vt_now_ms)
   board_cmd plug || { echo "FAIL plug: $BOARD_REPLY"; return 1; }
-  vt_poll 10 "connected again" vt_connected "$xtool" ||
-    { echo "FAIL not shown connected within 10 s of the replug"; return 1; }
+  vt_poll "$(vt_scaled 10)" "connected again" vt_connected "$xtool" ||
+    { echo "FAIL not shown connected within $(vt_scaled 10) s of the replug"; return 1; }
   local back=$(($(vt_now_ms) - replugged))
   [ "$(board_figure unconfigured)" = 0 ] || { echo "FAIL a transfer came before the SPI settings"; return 1; }
   program_close || return 1
@@ -122,7 +152,8 @@ whole_program_scenario() {
     # answered in the end, is run again (three runs at most). Any other fact fails at once.
     for attempt in 1 2 3; do
       status=0
-      timeout 60 "$program" --check-board >"$check" 2>&1 || status=$?
+      vt_progress "board check $attempt"
+      timeout "$(vt_scaled 60)" "$program" --check-board >"$check" 2>&1 || status=$?
       cat "$check"
       [ "$status" -eq 1 ] && [ "$attempt" -lt 3 ] && only_late_transfers_differ "$check" || break
       echo "(--check-board run $attempt: only late transfers differ; running it again)"
@@ -145,39 +176,46 @@ only_late_transfers_differ() {
 }
 
 stress_scenario() {
-  local spilog=/tmp/5-device-spi.log cycles=${VT_VM_CYCLES:-50}
+  local spilog=/tmp/5-device-spi.log cycles=${VT_STRESS_CYCLES:-50}
   RANDOM=$VT_SEED
   board_start "$spilog" || return 1
   program_start "$out/5-program.log" || return 1
-  vt_poll 20 "connected" vt_connected "$xtool" || { echo "FAIL the window never showed connected"; return 1; }
+  vt_poll "$(vt_scaled 20)" "connected" vt_connected "$xtool" || { echo "FAIL the window never showed connected"; return 1; }
   start_demo card1 "$GroupWriteDemo"
   start_demo card2 "$DecimalCountDemo"
   local cycle writes=0 keys=0 synced=0 started before plugged states=(down up)
-  started=$(vt_now_ms)
+  # How long the program took to configure the bridge after the last plug-in it was waited
+  # for: the next unplugs come at a random point of that time.
+  local reconnect_ms=1000 pause_fd
+  exec {pause_fd}<> <(:)
+  started=$(now_ms)
   for ((cycle = 1; cycle <= cycles; cycle++)); do
     board_cmd key $((RANDOM % 2 + 1)) $((RANDOM % 16)) "${states[RANDOM % 2]}"
     keys=$((keys + 1))
-    sleep "0.$((RANDOM % 2))$((RANDOM % 10))"
+    pause_ms $((RANDOM % 200))
     board_cmd unplug || { echo "FAIL unplug $cycle: $BOARD_REPLY"; return 1; }
-    sleep "0.0$((RANDOM % 10))"
-    before=$(board_figure configured)
+    echo "$(now_ms) stress cycle $cycle of $cycles" >>"$progress"
+    pause_ms $((RANDOM % 100))
+    configured_figure || { echo "FAIL periods $cycle: $BOARD_REPLY"; return 1; }
+    before=$CONFIGURED
     board_cmd plug || { echo "FAIL plug $cycle: $BOARD_REPLY"; return 1; }
-    plugged=$(vt_now_ms)
+    plugged=$(now_ms)
     if ((cycle % 5 != 0 && cycle != cycles)); then
-      # Plugged for up to a second: the next unplug may come while the kernel enumerates the
-      # bridge, while the program opens or configures it, or after.
-      sleep "0.$((RANDOM % 10))$((RANDOM % 10))"
+      # Plugged for a random part of three quarters of the program's last reconnection time
+      # (so on any machine): the next unplug comes while the kernel enumerates the bridge,
+      # while the program opens or configures it, or just after.
+      pause_ms $((RANDOM * reconnect_ms * 3 / 4 / 32768))
       continue
     fi
     # Every fifth cycle and the last, the program must be back; every tenth and the last,
     # the demonstrations (which end with each lost connection) and a user's write start
     # again.
-    configured_again() { [ "$(board_figure configured)" -gt "$before" ]; }
-    vt_poll 10 "the program to open and configure the bridge again" configured_again ||
-      { echo "FAIL cycle $cycle: the bridge was not opened and configured again within 10 s"; return 1; }
-    echo "cycle $cycle: configured $(($(vt_now_ms) - plugged)) ms after the plug-in"
+    configured_after "$before" $(($(vt_scaled 10) * 1000)) ||
+      { echo "FAIL cycle $cycle: the bridge was not opened and configured again within $(vt_scaled 10) s"; return 1; }
+    reconnect_ms=$(($(now_ms) - plugged))
+    echo "cycle $cycle: configured $reconnect_ms ms after the plug-in"
     synced=$((synced + 1))
-    vt_poll 10 "connected" vt_connected "$xtool" || { echo "FAIL cycle $cycle: not shown connected"; return 1; }
+    vt_poll "$(vt_scaled 10)" "connected" vt_connected "$xtool" || { echo "FAIL cycle $cycle: not shown connected"; return 1; }
     if ((cycle % 10 != 0 && cycle != cycles)); then
       continue
     fi
@@ -190,7 +228,8 @@ stress_scenario() {
     fi
     writes=$((writes + 1))
   done
-  local cycle_ms=$((($(vt_now_ms) - started) / cycles))
+  local cycle_ms=$((($(now_ms) - started) / cycles))
+  exec {pause_fd}>&-
   # The last cycle was a checked one: both demonstrations run on the last connection.
   local lines
   lines=$(wc -l <"$spilog")
@@ -198,7 +237,7 @@ stress_scenario() {
     tail -n +"$((lines + 1))" "$spilog" | grep -q ' cs=1 tx=1d' &&
       tail -n +"$((lines + 1))" "$spilog" | grep -q ' cs=2 tx='
   }
-  vt_poll 10 "transfers on both ports" more_on_both ||
+  vt_poll "$(vt_scaled 10)" "transfers on both ports" more_on_both ||
     { echo "FAIL the demonstrations did not run on both ports after the last replug"; return 1; }
   program_close || return 1
   local periods configured unconfigured
@@ -207,7 +246,11 @@ stress_scenario() {
   unconfigured=$(board_figure unconfigured)
   board_stop
   [ "$unconfigured" = 0 ] || { echo "FAIL $unconfigured plug-ins with a transfer before the SPI settings"; return 1; }
+  # What the unplugs landed on: some before the program had configured the bridge again
+  # (enumeration, open, configuration under way), the others after.
+  local early=$((periods - configured))
+  ((early > 0)) || { echo "FAIL no unplug came before the program had configured the bridge"; return 1; }
   "$guest" wire-check "$spilog" | tail -n 5 | tee /tmp/5-wire.log
   grep -q '^PASS' /tmp/5-wire.log || return 1
-  echo "PASS seed $VT_SEED: $cycles unplug cycles ($cycle_ms ms each; $synced waiting for the program to be back; $periods plug-ins, $configured of them configured by the program), $writes user writes, $keys key changes; $(sed -n 's/^PASS //p' /tmp/5-wire.log)"
+  echo "PASS seed $VT_SEED: $cycles unplug cycles ($cycle_ms ms each; $synced waiting for the program to be back; $periods plug-ins, $configured of them configured by the program, $early unplugged before that), $writes user writes, $keys key changes; $(sed -n 's/^PASS //p' /tmp/5-wire.log)"
 }

@@ -8,10 +8,13 @@
 #   tests/usb-vm/run.sh BUILD_DIR [OUT_DIR]
 #   VT_VM_ONLY="1 2" tests/usb-vm/run.sh ...   only these scenarios
 #   VT_VM_SEED=N    the stress scenario's seed (default 441)
-#   VT_VM_CYCLES=N  its unplug cycles (default 50)
+#   VT_VM_CYCLES=N  its unplug cycles on a guest of full speed (default 50; a slower guest
+#                   runs fewer, 20 at least)
 #   VT_VM_ACCEL=tcg never try KVM
+#   VT_VM_SECONDS=N the most the guest may take in all, whatever its speed (default 1500)
 # BUILD_DIR: a build with the tests (build/test); OUT_DIR (default BUILD_DIR/tests/usb-vm/out)
-# receives the results, the guest's console and the scenarios' logs.
+# receives the results, the guest's console and QEMU's output (console-ACCEL, qemu-ACCEL.log
+# for each guest started), its progress and the scenarios' logs.
 # Exits 0 when every scenario passed, 1 when one failed or the guest did not finish in time,
 # 77 (skipped) when QEMU, a kernel with its modules, static busybox or the guest's tools are
 # missing, naming what to install.
@@ -21,11 +24,19 @@ source=$(cd "$here/../.." && pwd)
 Skipped=77
 only=${VT_VM_ONLY:-}
 # As many as guest.sh runs, so a scenario added there is awaited here.
-Scenarios=$(grep -c '^scenario [0-9]' "$here/guest.sh")
+Scenarios=$(grep -cE '^ *scenario [0-9]' "$here/guest.sh")
 [ -z "$only" ] || Scenarios=$(wc -w <<<"$only")
-# Every wait is bounded: the guest gets this long in all, boot included. A run takes about
-# 100-170 s on two free cores; the rest is room for a machine busy with other work.
-GuestSeconds=${VT_VM_SECONDS:-270}
+# The guest is bounded by its progress, not by a guess of the machine's speed: it times a
+# fixed piece of work at boot and says how long one of its steps may take at that speed
+# (guest.sh); it must boot within BootSeconds, and is given up when no step ends within that
+# time. Its work is fixed once its speed is known, so CeilingSeconds, far above what a busy
+# two-core machine takes, bounds it in all (below ctest's timeout for usb-vm.Scenarios). The
+# measured speed is not trusted for the whole run's time: under load it varies several times
+# from one boot to the next.
+BootSeconds=180
+CeilingSeconds=${VT_VM_SECONDS:-1500}
+# A KVM guest that has not started its script in this time is given up for TCG.
+KvmStartSeconds=6
 
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   echo "usage: $0 BUILD_DIR [OUT_DIR]" >&2
@@ -137,7 +148,7 @@ if [ ! -s "$initramfs" ] || [ "$here/init.sh" -nt "$initramfs" ]; then
 fi
 
 # --- what the guest script is told
-rm -f "$out"/results "$out"/*.log "$out"/console
+rm -f "$out"/results "$out"/progress "$out"/*.log "$out"/console*
 cat >"$out/config" <<CONFIG
 VT_SOURCE=$source
 VT_BUILD=$build
@@ -154,61 +165,144 @@ for i in "${!trees[@]}"; do
   tree_list+="${tree_list:+,}${trees[$i]}"
 done
 
-# boot ACCEL SECONDS: runs the guest to its end or for SECONDS at most.
-boot() {
-  local accel=$1 seconds=$2
-  timeout --kill-after=5 "$seconds" qemu-system-x86_64 \
+# Guests of several build trees may run side by side: each has its own image, shares and
+# results, and no port or device but /dev/kvm, which serves many. They share the machine's
+# cores, which only slows each of them, and each one's bounds follow its own speed.
+
+# --- the guests: each in a process group of its own, ended with it on every path
+guest_pid=""
+# running PID: true while PID runs (an ended child not yet waited for does not count).
+running() {
+  local state
+  state=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null) || return 1
+  [ "$state" != Z ]
+}
+# stop_guest: ends the present guest's whole process group (QEMU and anything it started).
+stop_guest() {
+  [ -n "$guest_pid" ] || return 0
+  kill -TERM -- "-$guest_pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    running "$guest_pid" || break
+    sleep 0.1
+  done
+  kill -KILL -- "-$guest_pid" 2>/dev/null || true
+  wait "$guest_pid" 2>/dev/null || true
+  guest_pid=""
+}
+trap stop_guest EXIT
+trap 'stop_guest; exit 129' HUP
+trap 'stop_guest; exit 130' INT
+trap 'stop_guest; exit 143' TERM
+
+# start_guest ACCEL NAME: boots a guest in the background (guest_pid), its console in
+# console-NAME and QEMU's own output in qemu-NAME.log. setsid gives it a process group of
+# its own; --pdeathsig ends QEMU even when this script is killed without a chance to trap.
+start_guest() {
+  local accel=$1 name=$2
+  rm -f "$out/results" "$out/progress" "$out"/[0-9]-*.log
+  setsid setpriv --pdeathsig KILL qemu-system-x86_64 \
     -accel "$accel" -m 768 -smp 2 "${bios[@]}" \
-    -nographic -no-reboot -nodefaults -serial "file:$out/console" \
+    -nographic -no-reboot -nodefaults -serial "file:$out/console-$name" \
     -kernel "$vmlinux" -initrd "$initramfs" \
     -append "console=ttyS0 quiet loglevel=3 panic=-1 vt_guest=$here/guest.sh vt_trees=$tree_list" \
     -virtfs "local,path=/,mount_tag=root,security_model=none,readonly=on,multidevs=remap" \
     -virtfs "local,path=$out,mount_tag=out,security_model=none" \
     "${tree_shares[@]}" \
-    </dev/null >"$out/qemu.log" 2>&1
+    </dev/null >"$out/qemu-$name.log" 2>&1 &
+  guest_pid=$!
 }
 
-# One guest at a time on this machine: test runs of several build trees side by side would
-# each slow the others' emulation past their time limits.
-lock=${TMPDIR:-/tmp}/vt441x-usb-vm.lock
-exec {lock_fd}>>"$lock"
-waited=$(date +%s)
-if ! flock -w 300 "$lock_fd"; then
-  echo "usb-vm: another run held $lock for 300 s" >&2
-  exit 1
-fi
-waited=$(($(date +%s) - waited))
-[ "$waited" -lt 2 ] || echo "usb-vm: waited $waited s for another run's guest to finish"
+now_s() { date +%s; }
+
+# The guest's speed line (guest.sh: "calibrated ..."), and one of its figures.
+calibration() { grep -m1 ' calibrated ' "$out/progress" 2>/dev/null; }
+figure() { calibration | sed -n "s/.* $1=\([0-9]*\).*/\1/p"; }
+
+# watch_guest NAME: waits for the present guest to end; its exit status, or 124 when it was
+# given up (and stopped), with the reason on stderr.
+watch_guest() {
+  local name=$1 started last_step lines=0 now step=0 count
+  started=$(now_s)
+  last_step=$started
+  while running "$guest_pid"; do
+    now=$(now_s)
+    count=0
+    [ ! -e "$out/progress" ] || count=$(wc -l <"$out/progress")
+    if [ "$count" -ne "$lines" ]; then
+      lines=$count
+      last_step=$now
+      if [ "$step" -eq 0 ] && calibration >/dev/null; then
+        step=$(figure step-s)
+      fi
+    fi
+    local why=""
+    if grep -qa "KVM internal error" "$out/qemu-$name.log" 2>/dev/null; then
+      why="QEMU reported a KVM internal error"
+    elif [ "$step" -eq 0 ] && ((now - started > BootSeconds)); then
+      why="the guest did not start its scenarios within $BootSeconds s"
+    elif [ "$step" -gt 0 ] && ((now - last_step > step)); then
+      why="no step of the guest ended within $step s (the last: $(tail -n1 "$out/progress" | cut -d' ' -f2-))"
+    elif ((now - started > CeilingSeconds)); then
+      why="the guest did not finish within $CeilingSeconds s"
+    fi
+    if [ -n "$why" ]; then
+      echo "usb-vm: $name: $why; stopped" >&2
+      stop_guest
+      return 124
+    fi
+    sleep 0.2
+  done
+  local status=0
+  wait "$guest_pid" || status=$?
+  guest_pid=""
+  return "$status"
+}
 
 start=$(date +%s%N)
 status=0
-# KVM only where it boots this kernel: a guest that prints nothing within a few seconds is
-# given up and the run starts again under TCG.
-accel=tcg,thread=multi
+# KVM only where it boots this kernel: a guest that reports an internal error, or has not
+# started its script within a few seconds, is stopped and the run starts again under TCG.
+accel=tcg
 if [ -w /dev/kvm ] && [ "${VT_VM_ACCEL:-}" != tcg ]; then
-  boot kvm "$GuestSeconds" &
-  kvm_pid=$!
-  for _ in $(seq 30); do
-    grep -qa "vt-guest:" "$out/console" 2>/dev/null && break
+  start_guest kvm kvm
+  deadline=$(($(now_s) + KvmStartSeconds))
+  while running "$guest_pid" && ! grep -qa "vt-guest: started" "$out/console-kvm" 2>/dev/null &&
+    ! grep -qa "KVM internal error" "$out/qemu-kvm.log" 2>/dev/null && (($(now_s) < deadline)); do
     sleep 0.1
   done
-  if grep -qa "vt-guest:" "$out/console" 2>/dev/null; then
+  if grep -qa "vt-guest: started" "$out/console-kvm" 2>/dev/null &&
+    ! grep -qa "KVM internal error" "$out/qemu-kvm.log" 2>/dev/null; then
     accel=kvm
-    wait "$kvm_pid" || status=$?
+    watch_guest kvm || status=$?
+    # An internal error later in the run also falls back to TCG, from the start.
+    if grep -qa "KVM internal error" "$out/qemu-kvm.log" 2>/dev/null; then
+      accel=tcg
+      status=0
+    fi
   else
-    kill "$kvm_pid" 2>/dev/null || true
-    wait "$kvm_pid" 2>/dev/null || true
-    rm -f "$out/console"
+    echo "usb-vm: KVM: $(grep -am1 "KVM internal error" "$out/qemu-kvm.log" 2>/dev/null ||
+      echo "the guest did not start within $KvmStartSeconds s"); running under TCG"
+    stop_guest
   fi
 fi
-if [ "$accel" != kvm ]; then
-  boot "$accel" "$GuestSeconds" || status=$?
+if [ "$accel" = tcg ]; then
+  start=$(date +%s%N)
+  start_guest tcg,thread=multi tcg
+  watch_guest tcg || status=$?
 fi
+trap - EXIT HUP INT TERM
 wall_ms=$((($(date +%s%N) - start) / 1000000))
+wall_s=$((wall_ms / 1000))
 
-echo "usb-vm: $accel, guest wall time $((wall_ms / 1000)).$(printf %03d $((wall_ms % 1000))) s, $version"
-if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-  echo "usb-vm: the guest did not finish within $GuestSeconds s" >&2
+echo "usb-vm: $accel, guest wall time $wall_s.$(printf %03d $((wall_ms % 1000))) s, $version"
+# A guest slower than a quiet machine's, by its own measure or by its time, passes all the
+# same when every check passed; the figures say how slow.
+speed=$(figure speed-pct)
+expect=$(figure expect-s)
+if [ -n "$speed" ] && { [ "$speed" -ge 150 ] || [ "$wall_s" -gt $((expect * 3 / 2)) ]; }; then
+  echo "usb-vm: slow: the guest's calibration took $(figure ms) ms (a quiet machine's: $(figure quiet-ms) ms," \
+    "speed $speed %); $(figure cycles) stress cycles of $(figure of); $wall_s s where its speed let" \
+    "expect $expect s"
 fi
 passed=0
 if [ -s "$out/results" ]; then
@@ -216,7 +310,12 @@ if [ -s "$out/results" ]; then
   passed=$(grep -c '^PASS ' "$out/results" || true)
 fi
 if [ "$passed" -ne "$Scenarios" ]; then
-  echo "usb-vm: $passed of $Scenarios scenarios passed; the guest's console (last lines):" >&2
-  tail -n 40 "$out/console" >&2 2>/dev/null || true
+  name=${accel%%,*}
+  echo "usb-vm: $passed of $Scenarios scenarios passed (exit $status); the guest's console (last lines):" >&2
+  tail -n 40 "$out/console-$name" >&2 2>/dev/null || true
+  if [ -s "$out/qemu-$name.log" ]; then
+    echo "usb-vm: QEMU's output (last lines):" >&2
+    tail -n 20 "$out/qemu-$name.log" >&2
+  fi
   exit 1
 fi
