@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "bus/SpiLog.h"
+#include "spilog/SpiLog.h"
 #include "views/CoalescedWindow.h"
 
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "bus/SpiLogFile.h"
+#include "spilog/SpiLogFile.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "bus/SpiLogTarget.h"
+#include "spilog/SpiLogTarget.h"
 
 // The SPI log's lines appended to a file, a FIFO, a device or the standard output ("-").
 //
