@@ -1,14 +1,6 @@
 #include "spilog/SpiLogFile.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstring>
 
 #include "platform/QuotedText.h"
 
@@ -16,31 +8,19 @@ namespace {
 
 using Status = SpiLogTarget::Status;
 using SteadyClock = std::chrono::steady_clock;
+using platform::FileDescriptor;
 
-constexpr int OpenFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-
-// The standard output as a file description of its own, so that writing it without blocking
-// leaves the flags of the description the program shares with its parent alone. Without
-// /proc, a copy of the descriptor as it stands.
-int OpenStandardOutput() {
-    const int fd = ::open("/proc/self/fd/1", OpenFlags);
-    return fd >= 0 ? fd : ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-}
-
-std::string Reason(int error) {
-    if (error == EPIPE) {
-        return "nothing reads it any more (" + std::string(std::strerror(error)) + ")";
+std::string Reason(const FileDescriptor::Error& error) {
+    if (error.trouble == FileDescriptor::Trouble::ReaderGone) {
+        return "nothing reads it any more (" + error.text + ")";
     }
-    return std::strerror(error);
+    return error.text;
 }
 
 // No room now, but there may be later.
-bool IsFull(int error) {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
-
-SpiLogTarget::Outcome Trouble(int error, std::size_t taken) {
-    return {IsFull(error) ? Status::Full : Status::Failed, taken, Reason(error)};
+SpiLogTarget::Outcome Trouble(const FileDescriptor::Error& error, std::size_t taken) {
+    return {error.trouble == FileDescriptor::Trouble::NoRoom ? Status::Full : Status::Failed, taken,
+            Reason(error)};
 }
 
 // Bytes of `text` up to the end of its last whole line within the first `limit`.
@@ -49,62 +29,54 @@ std::size_t WholeLines(std::string_view text, std::size_t limit) {
     return end == std::string_view::npos ? 0 : end + 1;
 }
 
-bool WaitWritable(int fd, SteadyClock::time_point deadline) {
+bool WaitWritable(const FileDescriptor& file, SteadyClock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
-    if (left.count() <= 0) {
-        return false;
-    }
-    pollfd watch{fd, POLLOUT, 0};
-    return ::poll(&watch, 1, static_cast<int>(left.count())) > 0;
+    return left.count() > 0 && file.WaitForRoom(left);
 }
 
 }  // namespace
 
 std::unique_ptr<SpiLogFile> SpiLogFile::Open(const std::string& path, std::string* error) {
-    errno = 0;
-    int fd = path == StandardOutput ? OpenStandardOutput()
-                                    : ::open(path.c_str(), OpenFlags | O_CREAT, 0666);
-    const int openErrno = errno;
-    struct stat info {};
-    // A FIFO without a reader refuses a writer that will not wait: it is opened once one comes.
-    const bool fifoWithoutReader =
-        fd < 0 && openErrno == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
-    if (fd < 0 && !fifoWithoutReader) {
+    FileDescriptor::Error openError;
+    // The standard output as a file description of its own, so that writing it without
+    // blocking leaves the flags of the description the program shares with its parent alone.
+    FileDescriptor file =
+        path == StandardOutput
+            ? FileDescriptor::OwnNonBlockingCopy(FileDescriptor::StandardOutput, &openError)
+            : FileDescriptor::OpenToAppend(path, true, &openError);
+    // A FIFO without a reader is opened once one comes.
+    if (!file.IsOpen() && openError.trouble != FileDescriptor::Trouble::NoReader) {
         if (error != nullptr) {
             *error = "cannot write the SPI log file " + platform::QuotedText(path);
-            if (openErrno != 0) {
-                *error += ": " + Reason(openErrno);
+            if (!openError.text.empty()) {
+                *error += ": " + Reason(openError);
             }
         }
         return nullptr;
     }
-    return std::unique_ptr<SpiLogFile>(new SpiLogFile(path, fd));
+    return std::unique_ptr<SpiLogFile>(new SpiLogFile(path, std::move(file)));
 }
 
-SpiLogFile::SpiLogFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
-    struct stat info {};
-    regular_ = fd_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
-}
+SpiLogFile::SpiLogFile(std::string path, FileDescriptor file)
+    : path_(std::move(path)), file_(std::move(file)), regular_(file_.IsRegularFile()) {}
 
-SpiLogFile::~SpiLogFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
+SpiLogFile::~SpiLogFile() = default;
 
 bool SpiLogFile::TryOpenFifo(Outcome& outcome) {
-    fd_ = ::open(path_.c_str(), OpenFlags);
-    if (fd_ >= 0) {
+    FileDescriptor::Error error;
+    file_ = FileDescriptor::OpenToAppend(path_, false, &error);
+    if (file_.IsOpen()) {
         return true;
     }
-    outcome = errno == ENXIO ? Outcome{Status::Waiting, 0, {}} : Trouble(errno, 0);
+    outcome = error.trouble == FileDescriptor::Trouble::NoReader ? Outcome{Status::Waiting, 0, {}}
+                                                                 : Trouble(error, 0);
     return false;
 }
 
 SpiLogTarget::Outcome SpiLogFile::Write(std::string_view text, std::chrono::milliseconds wait) {
     Outcome outcome;
-    if (fd_ < 0 && !TryOpenFifo(outcome)) {
+    if (!file_.IsOpen() && !TryOpenFifo(outcome)) {
         return outcome;
     }
     return regular_ ? WriteFile(text) : WriteStream(text, wait);
@@ -113,24 +85,23 @@ SpiLogTarget::Outcome SpiLogFile::Write(std::string_view text, std::chrono::mill
 SpiLogTarget::Outcome SpiLogFile::WriteFile(std::string_view text) {
     // Where this text begins: the file is cut back there, plus its whole lines written, when
     // the device runs out of room in the middle of a line.
-    const off_t start = ::lseek(fd_, 0, SEEK_END);
+    FileDescriptor::Error sizeError;
+    const std::int64_t start = file_.Size(&sizeError);
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+        FileDescriptor::Error error;
+        const std::size_t n = file_.Write(text.data() + done, text.size() - done, &error);
         if (n > 0) {
-            done += static_cast<std::size_t>(n);
+            done += n;
             continue;
         }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        const int error = n < 0 ? errno : ENOSPC;
         const std::size_t whole = WholeLines(text, done);
+        FileDescriptor::Error cutError = sizeError;
         if (whole < done &&
-            (start < 0 || ::ftruncate(fd_, start + static_cast<off_t>(whole)) != 0)) {
+            (start < 0 || !file_.CutTo(start + static_cast<std::int64_t>(whole), &cutError))) {
             // Half a line stays in the file: nothing more may follow it.
             return {Status::Failed, whole,
-                    "half a line could not be taken back (" + Reason(errno) + ")"};
+                    "half a line could not be taken back (" + Reason(cutError) + ")"};
         }
         return Trouble(error, whole);
     }
@@ -141,29 +112,33 @@ SpiLogTarget::Outcome SpiLogFile::WriteStream(std::string_view text,
                                               std::chrono::milliseconds wait) {
     const SteadyClock::time_point deadline = SteadyClock::now() + wait;
     std::size_t done = 0;
+    FileDescriptor::Error error;
     for (;;) {
         // The rest of a line the device took in part goes first, so lines never mix.
         while (!tail_.empty()) {
-            const long n = Send(tail_, deadline);
-            if (n <= 0) {
-                return n == 0 ? Outcome{Status::Waiting, done, {}} : Trouble(-n, done);
+            const std::size_t n = Send(tail_, deadline, &error);
+            if (n == 0) {
+                return error.trouble == FileDescriptor::Trouble::None
+                           ? Outcome{Status::Waiting, done, {}}
+                           : Trouble(error, done);
             }
-            tail_.erase(0, static_cast<std::size_t>(n));
+            tail_.erase(0, n);
         }
         if (done == text.size()) {
             return {Status::Written, done, {}};
         }
-        // A pipe takes up to PIPE_BUF bytes at once or not at all.
+        // A pipe takes up to AtomicWriteBytes at once or not at all.
         const std::string_view rest = text.substr(done);
-        std::size_t piece = WholeLines(rest, PIPE_BUF);
+        std::size_t piece = WholeLines(rest, FileDescriptor::AtomicWriteBytes());
         if (piece == 0) {
             piece = rest.size();  // a line longer than that
         }
-        const long n = Send(rest.substr(0, piece), deadline);
-        if (n <= 0) {
-            return n == 0 ? Outcome{Status::Waiting, done, {}} : Trouble(-n, done);
+        const std::size_t sent = Send(rest.substr(0, piece), deadline, &error);
+        if (sent == 0) {
+            return error.trouble == FileDescriptor::Trouble::None
+                       ? Outcome{Status::Waiting, done, {}}
+                       : Trouble(error, done);
         }
-        const auto sent = static_cast<std::size_t>(n);
         // A device that took part of a line: the line is taken, its rest ours to finish.
         const std::size_t newline = rest.find('\n', sent - 1);
         const std::size_t lineEnd = sent == piece || newline >= piece ? piece : newline + 1;
@@ -172,21 +147,22 @@ SpiLogTarget::Outcome SpiLogFile::WriteStream(std::string_view text,
     }
 }
 
-long SpiLogFile::Send(std::string_view bytes, SteadyClock::time_point deadline) {
+std::size_t SpiLogFile::Send(std::string_view bytes, SteadyClock::time_point deadline,
+                             FileDescriptor::Error* error) {
     for (;;) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        FileDescriptor::Error trouble;
+        const std::size_t n = file_.Write(bytes.data(), bytes.size(), &trouble);
         if (n > 0) {
             return n;
         }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && errno == EAGAIN) {
-            if (!WaitWritable(fd_, deadline)) {
+        if (trouble.trouble == FileDescriptor::Trouble::WouldBlock) {
+            if (!WaitWritable(file_, deadline)) {
+                *error = {};
                 return 0;
             }
             continue;
         }
-        return n < 0 ? -errno : -EIO;
+        *error = trouble;
+        return 0;
     }
 }

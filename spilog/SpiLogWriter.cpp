@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/WriteSignals.h"
 #include "platform/WriterThreads.h"
 #include "spilog/SpiLogLine.h"
 
