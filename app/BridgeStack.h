@@ -7,7 +7,7 @@
 #include "board/BoardWiring.h"
 #include "bus/BridgeLibrary.h"
 #include "bus/LoggingBridge.h"
-#include "bus/SpiLog.h"
+#include "spilog/SpiLog.h"
 #include "expected/ExpectedDisplay.h"
 #include "hid/HidDevice.h"
 #include "mcp2210/Mcp2210Library.h"

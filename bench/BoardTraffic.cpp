@@ -1,9 +1,10 @@
 // What two demonstrations cost a user of the virtual board: the whole program as main.cpp
 // builds it (the bridge stack, the main window, the board's window), both cards running
 // demonstration 0 with the settings a user gets, in real time, for a while.
-//   vt_bench_board_traffic [--hidden] [--expected-display] [--seconds N] [--xserver PID]
-//                          [--spi-log FILE]
-// --hidden: the board's window is shown and then hidden, as a user closes it.
+//   vt_bench_board_traffic [--hidden | --minimized] [--expected-display] [--seconds N]
+//                          [--xserver PID] [--spi-log FILE]
+// --hidden: the board's window (and the expected display, when open) is shown and then
+// hidden, as a user closes it; --minimized: shown and then minimized instead.
 // --expected-display: the expected display's window is open as well (each card's model the
 // board's chips'), fed by the same traffic.
 // --xserver: the X server's process, whose CPU time is measured over the same interval.
@@ -39,6 +40,7 @@ namespace {
 
 struct Options {
     bool hidden = false;
+    bool minimized = false;
     bool expected = false;
     int seconds = 30;
     long xserver = 0;
@@ -52,6 +54,8 @@ Options Parse(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--hidden") {
             o.hidden = true;
+        } else if (arg == "--minimized") {
+            o.minimized = true;
         } else if (arg == "--expected-display") {
             o.expected = true;
         } else if (arg == "--seconds" && hasValue) {
@@ -162,8 +166,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vt_bench_board_traffic: the virtual board did not connect\n");
         return 1;
     }
-    if (options.hidden) {
-        bridges.BoardWindow()->hide();
+    for (QWidget* shown : {bridges.BoardWindow(), bridges.ExpectedWindow()}) {
+        if (shown != nullptr && options.hidden) {
+            shown->hide();
+        } else if (shown != nullptr && options.minimized) {
+            shown->showMinimized();
+        }
     }
     StartDemo(*window->Card1);
     StartDemo(*window->Card2);

@@ -13,8 +13,8 @@
 #include "bench/ChannelOps.h"
 #include "bench/NullBridge.h"
 #include "bus/LoggingBridge.h"
-#include "bus/SpiLog.h"
-#include "bus/SpiLogTarget.h"
+#include "spilog/SpiLog.h"
+#include "spilog/SpiLogTarget.h"
 #include "bus/Unit1.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileDescriptor.h"
 #include "platform/LineWriterThread.h"
 
 namespace platform {
@@ -49,8 +50,7 @@ class ErrorLineWriter {
     bool WriteNow(const std::string& bytes);
 
     std::string prefix_;
-    int fd_ = -1;
-    bool pollFirst_ = false;  // a copied descriptor that may block: written only when it has room
+    FileDescriptor out_;  // not a regular file; one that MayBlock is written when it has room
     std::unique_ptr<LineWriterThread> file_;  // a regular file's writer, which owns its copy
     std::mutex mutex_;
     std::uint64_t lost_ = 0;

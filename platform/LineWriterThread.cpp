@@ -1,7 +1,5 @@
 #include "platform/LineWriterThread.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -9,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/FileDescriptor.h"
+#include "platform/WriteSignals.h"
 #include "platform/WriterThreads.h"
 
 namespace platform {
@@ -16,15 +16,11 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-long SystemWrite(int fd, const char* data, std::size_t size) {
-    return static_cast<long>(::write(fd, data, size));
-}
-
 }  // namespace
 
 struct LineWriterThread::State {
     State(int f, WriteFunction w, std::size_t c)
-        : fd(f), write(w ? std::move(w) : WriteFunction(SystemWrite)), capacity(c) {
+        : fd(f), write(w ? std::move(w) : WriteFunction(FileDescriptor::WriteSome)), capacity(c) {
         queue.reserve(capacity);
     }
 
@@ -115,7 +111,7 @@ void LineWriterThread::Run(std::shared_ptr<State> state) {
     // What is left when the stop's time is up is given up.
     s.settled = s.added;
     lock.unlock();
-    ::close(s.fd);  // a stuck mount may hold the close too: nobody waits for the mutex then
+    FileDescriptor(s.fd).Close();  // a stuck mount may hold the close too: nobody waits then
     lock.lock();
     s.ended = true;
     s.progress.notify_all();

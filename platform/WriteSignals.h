@@ -8,4 +8,8 @@ namespace platform {
 // the write fails with EPIPE or EFBIG and the writer tells it or drops the line.
 void IgnoreWriteSignals();
 
+// The same on the calling thread only, whatever the process does with those signals: for the
+// threads that write files for others (the SPI log's, a standard error file's).
+void BlockWriteSignals();
+
 }  // namespace platform

@@ -1,24 +1,11 @@
 #pragma once
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <chrono>
 #include <mutex>
 #include <thread>
 
 // What the threads that write files for others (the SPI log's, a standard error file's) share.
 namespace platform {
-
-// On the calling thread: a reader that went away or a file-size limit ends a write with an
-// error, never the process with a signal, whatever the process does with those signals.
-inline void BlockWriteSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGPIPE);
-    sigaddset(&signals, SIGXFSZ);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-}
 
 // Asks the writer thread of `state` (its mutex, wakeup, progress, stopping, stopBy and ended)
 // to stop by `timeout` from now, and waits that long at most: the thread is joined when it

@@ -13,7 +13,14 @@ CoalescedWindow::CoalescedWindow(QWidget* parent)
     logTimer_->setSingleShot(true);
     logTimer_->setInterval(LogMs);
     connect(logTimer_, &QTimer::timeout, this, [this] {
-        if (Shown()) {
+        if (!Shown()) {
+            return;
+        }
+        // A look coming within RefreshMs takes the append with it: the window is then painted
+        // once for both, not twice.
+        if (timer_->isActive()) {
+            logWithLook_ = true;
+        } else {
             LookAtLog();
         }
     });
@@ -39,7 +46,7 @@ void CoalescedWindow::Changed(const platform::LivenessToken::Watch& watch) {
 }
 
 bool CoalescedWindow::LookScheduled() const {
-    return timer_->isActive() || logTimer_->isActive() || changePosted_.load();
+    return timer_->isActive() || logTimer_->isActive() || logWithLook_ || changePosted_.load();
 }
 
 bool CoalescedWindow::Shown() const {
@@ -47,13 +54,14 @@ bool CoalescedWindow::Shown() const {
 }
 
 void CoalescedWindow::LogSoon() {
-    if (!logTimer_->isActive()) {
+    if (!logTimer_->isActive() && !logWithLook_) {
         logTimer_->start();
     }
 }
 
 void CoalescedWindow::LogNow() {
     logTimer_->stop();
+    logWithLook_ = false;
     LookAtLog();
 }
 
@@ -92,7 +100,12 @@ bool CoalescedWindow::KeepLooking() {
 
 void CoalescedWindow::LookOnTimer() {
     if (!Shown()) {
+        logWithLook_ = false;
         return;  // nothing to draw; showing or restoring the window looks again
+    }
+    if (logWithLook_) {
+        logWithLook_ = false;
+        LookAtLog();
     }
     const bool again = KeepLooking();
     const std::uint64_t changes = ModelChanges();

@@ -21,7 +21,8 @@ namespace views {
 // and pay no heap work for the window, only a flag's test. The first look that finds nothing
 // new lets the flag go. The timer also looks again for as long as Look says the picture
 // changes with time alone (a blinking digit). A log part is appended at most every LogMs
-// (LookAtLog), once LogSoon asks for it.
+// (LookAtLog), once LogSoon asks for it; when a look is due then, with that look, so the
+// window is painted once for both.
 //
 // A window that is not shown (hidden, or minimized) looks at nothing and leaves the flag set,
 // so changes post nothing more; it looks at everything again when it is shown or restored.
@@ -73,6 +74,7 @@ class CoalescedWindow : public QWidget {
     std::uint64_t lookedAt_ = 0;        // the change count the last look began from
     bool lookDue_ = true;               // a hand-over, a show or a restore asks for a look
     bool timeChanges_ = false;          // the last look's picture changes with time alone
+    bool logWithLook_ = false;          // the log's append is due, and waits for the next look
     platform::LivenessToken liveness_;  // what was posted to a window gone is dropped
 };
 

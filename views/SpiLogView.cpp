@@ -40,7 +40,7 @@ void SpiLogView::changeEvent(QEvent* event) {
         ascent_ = metrics.ascent();
         if (event != nullptr) {
             UpdateScrollBars();
-            viewport()->update();
+            RepaintAll();
         }
     }
     if (event != nullptr) {
@@ -73,6 +73,7 @@ void SpiLogView::Append(std::string_view line) {
     }
     length_[slot] = static_cast<unsigned char>(length);
     widest_ = std::max(widest_, length);
+    ++appended_;
 }
 
 void SpiLogView::EndAppend() {
@@ -80,9 +81,11 @@ void SpiLogView::EndAppend() {
     const bool following = bar->value() >= bar->maximum();
     const int kept = bar->value() - static_cast<int>(dropped_);  // the same lines stay in view
     dropped_ = 0;
+    appending_ = true;  // the scroll bar's move below is drawn by ShowMoved, not repainted whole
     UpdateScrollBars();
     bar->setValue(following ? bar->maximum() : std::max(kept, 0));
-    viewport()->update();
+    appending_ = false;
+    ShowMoved();
 }
 
 void SpiLogView::Clear() {
@@ -90,8 +93,50 @@ void SpiLogView::Clear() {
     count_ = 0;
     widest_ = 0;
     dropped_ = 0;
+    appended_ = 0;
     UpdateScrollBars();
+    RepaintAll();
+}
+
+SpiLogView::InView SpiLogView::Now() const {
+    const int top = verticalScrollBar()->value();
+    return {appended_ - count_ + static_cast<std::size_t>(top),
+            std::clamp(LineCount() - top, 0, VisibleLines()), horizontalScrollBar()->value()};
+}
+
+void SpiLogView::RepaintAll() {
     viewport()->update();
+    drawn_ = Now();
+}
+
+// Lines already on screen are moved with the pixels they are (a copy within the window's
+// buffer) rather than drawn again: a follower's append draws only the new lines, so the text
+// of a full view is laid out once, not at every append.
+void SpiLogView::ShowMoved() {
+    const InView now = Now();
+    if (!drawn_) {
+        RepaintAll();
+        return;
+    }
+    const InView was = *drawn_;
+    const int visible = VisibleLines();
+    const auto shift = static_cast<long long>(now.first) - static_cast<long long>(was.first);
+    if (now.left != was.left || shift < 0 || shift >= visible) {
+        RepaintAll();
+        return;
+    }
+    const int rows = static_cast<int>(shift);
+    if (rows > 0) {
+        // Whole rows only: the strip under the last one stays as it is, blank.
+        viewport()->scroll(0, -rows * lineHeight_,
+                           QRect(0, 0, viewport()->width(), visible * lineHeight_));
+    }
+    const int from = std::max(was.rows - rows, 0);  // the first row whose line is new
+    if (from < now.rows) {
+        viewport()->update(
+            QRect(0, from * lineHeight_, viewport()->width(), (now.rows - from) * lineHeight_));
+    }
+    drawn_ = now;
 }
 
 std::string_view SpiLogView::Stored(std::size_t index) const {
@@ -139,6 +184,7 @@ void SpiLogView::resizeEvent(QResizeEvent* event) {
     if (following) {
         bar->setValue(bar->maximum());
     }
+    drawn_ = Now();  // a resized view is painted whole
 }
 
 void SpiLogView::paintEvent(QPaintEvent* event) {
@@ -156,7 +202,9 @@ void SpiLogView::paintEvent(QPaintEvent* event) {
 
 // The view scrolls by whole lines, drawn from the scroll bars' values.
 void SpiLogView::scrollContentsBy(int, int) {
-    viewport()->update();
+    if (!appending_) {
+        RepaintAll();
+    }
 }
 
 void SpiLogView::contextMenuEvent(QContextMenuEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,9 +13,10 @@ namespace views {
 // lines come from.
 //
 // Cheap under traffic: lines are kept in a ring of fixed room allocated once, only the lines
-// in view are drawn, and an append repaints the view once however many lines it brings
-// (whoever feeds it does so at most some times a second). It follows the newest line unless
-// the user scrolled back. Its context menu copies the whole log as text.
+// in view are drawn, and an append draws only the lines it brings into view, once however
+// many it brings (whoever feeds it does so at most some times a second): the lines already
+// shown are scrolled up, not drawn again. It follows the newest line unless the user
+// scrolled back. Its context menu copies the whole log as text.
 class SpiLogView final : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -43,7 +45,18 @@ class SpiLogView final : public QAbstractScrollArea {
     void scrollContentsBy(int dx, int dy) override;
 
   private:
+    // What the view shows: the first line in view (counted from the first appended since the
+    // last Clear), how many rows hold a line, and the horizontal scroll.
+    struct InView {
+        std::size_t first = 0;
+        int rows = 0;
+        int left = 0;
+    };
+
     std::string_view Stored(std::size_t index) const;
+    InView Now() const;
+    void RepaintAll();
+    void ShowMoved();
     void UpdateScrollBars();
     int VisibleLines() const;
 
@@ -52,8 +65,11 @@ class SpiLogView final : public QAbstractScrollArea {
     std::vector<unsigned char> length_;  // per slot
     std::size_t first_ = 0;
     std::size_t count_ = 0;
-    std::size_t widest_ = 0;   // characters of the longest line kept since the last Clear
-    std::size_t dropped_ = 0;  // lines pushed out since the last EndAppend
+    std::size_t widest_ = 0;       // characters of the longest line kept since the last Clear
+    std::size_t dropped_ = 0;      // lines pushed out since the last EndAppend
+    std::size_t appended_ = 0;     // lines appended since the last Clear
+    std::optional<InView> drawn_;  // what the view's pixels show, or are about to
+    bool appending_ = false;
     int lineHeight_ = 1;
     int charWidth_ = 1;
     int ascent_ = 0;

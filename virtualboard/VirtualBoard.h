@@ -5,7 +5,7 @@
 #include <mutex>
 #include <utility>
 
-#include "bus/SpiLog.h"
+#include "spilog/SpiLog.h"
 #include "chip/SimulatedChip.h"
 #include "platform/ObserverSlot.h"
 #include "virtualboard/FaultPlan.h"

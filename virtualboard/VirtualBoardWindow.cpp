@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "platform/Clock.h"
 #include "platform/Translate.h"
 #include "views/SpiLogView.h"
 #include "virtualboard/PortPanel.h"
@@ -53,7 +54,7 @@ VirtualBoardWindow::VirtualBoardWindow(VirtualBoard& board, QWidget* parent)
     layout->addLayout(controls);
     layout->addWidget(MakeLogBox(), 1);
 
-    connect(countersTimer_, &QTimer::timeout, this, &VirtualBoardWindow::RefreshUsb);
+    connect(countersTimer_, &QTimer::timeout, this, [this] { RefreshCounters(false); });
     countersTimer_->start(CountersMs);
     board_.SetChangeObserver(ChangeObserver());
     Refresh();
@@ -151,6 +152,7 @@ QWidget* VirtualBoardWindow::MakeLogBox() {
 
 void VirtualBoardWindow::Refresh() {
     RefreshChanged();
+    RefreshCounters(true);
     LogNow();
 }
 
@@ -164,26 +166,45 @@ void VirtualBoardWindow::RefreshChanged() {
         port1_->Refresh();
         port2_->Refresh();
     }
-    RefreshUsb();
+    RefreshPlug();
+    RefreshCounters(false);
     if (board_.WireLog().Changes() != logChanges_) {
         LogSoon();
     }
 }
 
-void VirtualBoardWindow::RefreshUsb() {
+// What a user's click or a fault changes; each label is set only when its text changed, so a
+// look under traffic repaints none of them.
+void VirtualBoardWindow::RefreshPlug() {
     const bool plugged = board_.PluggedIn();
-    plugState_->setText(plugged ? tr("已插入") : tr("已拔出"));
-    plugIn_->setEnabled(!plugged);
-    unplug_->setEnabled(plugged);
+    if (!plugShown_ || plugged != pluggedShown_) {
+        plugShown_ = true;
+        pluggedShown_ = plugged;
+        plugState_->setText(plugged ? tr("已插入") : tr("已拔出"));
+        plugIn_->setEnabled(!plugged);
+        unplug_->setEnabled(plugged);
+    }
 
     const FaultPlan& faults = board_.Faults();
-    const QString fired = tr("已丢失：状态查询 %1，传输 %2，读引脚 %3")
-                              .arg(faults.Fired(Fault::StatusPoll))
-                              .arg(faults.Fired(Fault::Transfer))
-                              .arg(faults.Fired(Fault::PinRead));
-    if (fired != faultsShown_) {
+    const std::array<std::uint64_t, 3> fired = {faults.Fired(Fault::StatusPoll),
+                                                faults.Fired(Fault::Transfer),
+                                                faults.Fired(Fault::PinRead)};
+    if (!faultsShown_ || fired != *faultsShown_) {
         faultsShown_ = fired;
-        faultsFired_->setText(fired);
+        faultsFired_->setText(tr("已丢失：状态查询 %1，传输 %2，读引脚 %3")
+                                  .arg(fired[0])
+                                  .arg(fired[1])
+                                  .arg(fired[2]));
+    }
+}
+
+// The counters move with every exchange, so they are shown at most once every CountersMs of
+// the clock, not with every look: under traffic a look would repaint them (and the box behind
+// them) 25 times a second. `now`: at once, as a user's action or a test asks.
+void VirtualBoardWindow::RefreshCounters(bool now) {
+    const std::int64_t atMs = platform::CurrentClock().NowMs();
+    if (!now && (!Shown() || (countersShown_ && atMs - countersShownMs_ < CountersMs))) {
+        return;
     }
     // The monitor's pin read, 20 a second, is all an idle board does: those exchanges are
     // shown with the next other traffic, so an idle board costs no repaint of the counters.
@@ -193,6 +214,7 @@ void VirtualBoardWindow::RefreshUsb() {
         return;
     }
     countersShown_ = true;
+    countersShownMs_ = atMs;
     shownTraffic_ = traffic;
     counters_->setText(CountersText(c.exchanges, c.busyAnswers, c.transfers, c.bytes));
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
-#include "bus/SpiLog.h"
+#include "spilog/SpiLog.h"
 #include "views/CoalescedWindow.h"
 
 class QCheckBox;
@@ -28,7 +30,8 @@ class PortPanel;
 // what they show changed. It looks at the board as a CoalescedWindow does: within RefreshMs
 // of a change, on the timer only while a digit blinks, the SPI log at most every LogMs in one
 // append, nothing while it is not shown. The counters of the USB box are looked at once a
-// second and shown again when traffic other than the monitor's pin reads moved them.
+// second of the clock (platform::CurrentClock), not with the looks, and shown again when
+// traffic other than the monitor's pin reads moved them; Refresh shows them at once.
 // Every action goes straight to the board, which is thread-safe, so the window never waits
 // for the bus lock.
 class VirtualBoardWindow final : public views::CoalescedWindow {
@@ -58,7 +61,8 @@ class VirtualBoardWindow final : public views::CoalescedWindow {
     QWidget* MakeUsbBox();
     QWidget* MakeFaultBox();
     QWidget* MakeLogBox();
-    void RefreshUsb();
+    void RefreshPlug();
+    void RefreshCounters(bool now);
     void RefreshLog();
     void RefreshChanged();
 
@@ -77,8 +81,11 @@ class VirtualBoardWindow final : public views::CoalescedWindow {
     bool refreshed_ = false;
     std::uint64_t logChanges_ = 0;
     std::uint64_t lastLogged_ = 0;  // sequence of the newest record shown
+    bool plugShown_ = false;
+    bool pluggedShown_ = false;
     bool countersShown_ = false;
-    QString faultsShown_;
+    std::int64_t countersShownMs_ = 0;  // the clock when the counters were last shown
+    std::optional<std::array<std::uint64_t, 3>> faultsShown_;  // fired: status, transfer, pin
     std::uint64_t shownTraffic_ = 0;  // exchanges other than pin reads, when last shown
     QTimer* countersTimer_;           // the USB box's counters, which move with every exchange
 };

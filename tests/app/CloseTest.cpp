@@ -11,7 +11,7 @@
 
 #include "app/main_form.h"
 #include "bus/LoggingBridge.h"
-#include "bus/SpiLog.h"
+#include "spilog/SpiLog.h"
 #include "card/testCard.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/fakes/RecordingBridge.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bus/SpiLogTarget.h"
+#include "spilog/SpiLogTarget.h"
 
 // A stand-in for the SPI log's file that a test steers: it can hang, fill up, fail or wait
 // for a reader that is slow.

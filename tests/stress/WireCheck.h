@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bus/SpiLog.h"
+#include "spilog/SpiLog.h"
 
 namespace stress {
 

@@ -23,6 +23,8 @@ class CountingWindow final : public views::CoalescedWindow {
     std::atomic<std::uint64_t> changes{0};
     int looks = 0;
     int logLooks = 0;
+    bool changesWithTime = false;      // Look says the picture changes with time alone
+    int logsWithALookStillToCome = 0;  // appends made while a look was due: painted apart
     bool TimerRunning() const {
         for (const QTimer* timer : findChildren<QTimer*>()) {
             if (timer->isActive()) {
@@ -36,9 +38,16 @@ class CountingWindow final : public views::CoalescedWindow {
     bool Look() override {
         ++looks;
         LogSoon();
-        return false;
+        return changesWithTime;
     }
-    void LookAtLog() override { ++logLooks; }
+    void LookAtLog() override {
+        ++logLooks;
+        for (const QTimer* timer : findChildren<QTimer*>()) {
+            if (timer->interval() == RefreshMs && timer->isActive()) {
+                ++logsWithALookStillToCome;
+            }
+        }
+    }
     std::uint64_t ModelChanges() const override { return changes.load(); }
 };
 
@@ -100,6 +109,22 @@ TEST(CoalescedWindow, ManyChangesOnAnotherThreadCostOneLookAndOneAppend) {
     EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.LookScheduled(); }));
     EXPECT_EQ(window.looks, 1);
     EXPECT_EQ(window.logLooks, 1);
+}
+
+// While looks come every RefreshMs (a blinking digit), each append of the log is made by a
+// look, so the window is painted once for both rather than once for each.
+TEST(CoalescedWindow, AnAppendDueWhileALookIsScheduledIsMadeWithThatLook) {
+    CountingWindow window;
+    window.changesWithTime = true;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.logLooks >= 3; }));
+    EXPECT_EQ(window.logsWithALookStillToCome, 0);
+    EXPECT_GT(window.looks, window.logLooks);  // at most one append for each look
+
+    window.hide();  // nothing more is due while it is not shown
+    window.changesWithTime = false;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.LookScheduled(); }));
 }
 
 // Counts the hand-overs queued for the main thread, which then runs them only when the test

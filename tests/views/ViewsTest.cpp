@@ -1,9 +1,15 @@
 // The drawing widgets on their own, fed plain values as any window feeds them.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTest>
+#include <functional>
 #include <string>
+
+#include "tests/support/PaintCounter.h"
 
 #include "views/RegisterTable.h"
 #include "views/SevenSegmentView.h"
@@ -145,6 +151,77 @@ TEST(SpiLogViewTest, KeepsTheNewestLinesAndCutsLongOnes) {
     EXPECT_EQ(log.LineCount(), 0);
     log.Append("again");
     EXPECT_EQ(log.Text(), QStringLiteral("again"));
+}
+
+// A log view on screen, fed as a window feeds it: runs of lines, one EndAppend each.
+struct ShownLog {
+    views::SpiLogView log{100};
+    int next = 0;
+
+    ShownLog() {
+        log.resize(300, 120);
+        log.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&log));
+    }
+    void Add(int lines) {
+        for (int i = 0; i < lines; ++i, ++next) {
+            log.Append("line " + std::to_string(next) + std::string(next % 7 * 4, '-'));
+        }
+        log.EndAppend();
+        QApplication::processEvents();  // painted and put on screen
+    }
+    int LineHeight() const { return QFontMetrics(log.font()).lineSpacing(); }
+    // What the screen shows now, against the view drawn whole from its lines.
+    bool ScreenIsTheWholeDrawing() {
+        const QImage screen = log.screen()->grabWindow(log.winId()).toImage();
+        const QImage drawn = log.grab().toImage();
+        return screen.convertToFormat(QImage::Format_RGB32) ==
+               drawn.convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// Lines already shown are moved on screen, not drawn again, and the screen always ends up as
+// the view drawn whole would be: following, filling the view, scrolled back, the ring full.
+TEST(SpiLogViewTest, AnAppendDrawsOnlyTheNewLinesAndTheScreenMatchesTheWholeDrawing) {
+    ShownLog shown;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a few lines, the view not full", [&] { shown.Add(2); }},
+        {"the view filled past its height", [&] { shown.Add(9); }},
+        {"one line while following", [&] { shown.Add(1); }},
+        {"three lines while following", [&] { shown.Add(3); }},
+        {"more lines than the view holds", [&] { shown.Add(20); }},
+        {"the ring full, one line",
+         [&] {
+             shown.Add(70);
+             shown.Add(1);
+         }},
+        {"scrolled back, the ring full",
+         [&] {
+             shown.log.verticalScrollBar()->setValue(10);
+             QApplication::processEvents();
+             shown.Add(4);
+         }},
+        {"scrolled sideways, following again",
+         [&] {
+             shown.log.horizontalScrollBar()->setValue(8);
+             shown.log.verticalScrollBar()->setValue(shown.log.verticalScrollBar()->maximum());
+             QApplication::processEvents();
+             shown.Add(2);
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        EXPECT_TRUE(shown.ScreenIsTheWholeDrawing()) << what;
+    }
+
+    testsupport::PaintCounter paints(*shown.log.viewport());
+    for (int lines : {1, 2, 3}) {
+        paints.Reset();
+        shown.Add(lines);
+        EXPECT_LE(paints.Painted().boundingRect().height(), lines * shown.LineHeight() + 1)
+            << lines << " new lines repaint the whole view";
+        EXPECT_TRUE(shown.ScreenIsTheWholeDrawing()) << lines;
+    }
 }
 
 TEST(SpiLogViewTest, FollowsTheNewestLineUnlessScrolledBackWhereTheSameLinesStay) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bus/LoggingBridge.h"
-#include "bus/SpiLog.h"
+#include "spilog/SpiLog.h"
 #include "bus/Unit1.h"
 #include "mcp2210/Mcp2210Library.h"
 #include "tests/fakes/ThreadAllocations.h"

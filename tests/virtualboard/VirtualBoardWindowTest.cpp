@@ -6,15 +6,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "tests/support/PaintCounter.h"
 #include "tests/support/VirtualClock.h"
 #include "tests/virtualboard/Reports.h"
 #include "views/KeypadView.h"
-#include "virtualboard/PortPanel.h"
 #include "views/SevenSegmentView.h"
 #include "views/SpiLogView.h"
+#include "virtualboard/PortPanel.h"
 #include "virtualboard/VirtualBoard.h"
 #include "virtualboard/VirtualBoardWindow.h"
 
@@ -206,6 +209,45 @@ TEST_F(WindowTest, TheCountersStandStillForPinReadsAloneAndShowThemWithOtherTraf
     SendToPort1(0x1b, 0x01);  // four exchanges, one transfer of two bytes
     window.Refresh();
     EXPECT_EQ(counters->text(), QStringLiteral("报告交换 7 次，忙 0 次，SPI传输 1 次，2 字节"));
+}
+
+// A demonstration's traffic makes a look every RefreshMs: the looks change the digits and
+// leave every label alone (none repainted, so neither is the box behind it); the counters,
+// which move with every exchange, are shown again only once a second of the clock has passed.
+TEST_F(WindowTest, LooksUnderTrafficRepaintNoLabelAndTheCountersMoveOnceASecond) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SendToPort1(0x1b, 0x01);
+    window.Refresh();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window.LookScheduled(); }));
+    auto* counters = Find<QLabel>("countersLabel");
+    const QString before = counters->text();
+    std::vector<std::unique_ptr<testsupport::PaintCounter>> labelPaints;
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        labelPaints.push_back(std::make_unique<testsupport::PaintCounter>(*label));
+    }
+    const std::int64_t startMs = clock.NowMs();
+    for (std::uint8_t data : {0x12, 0x34, 0x12, 0x34}) {
+        const std::uint8_t was = window.Port(1)->Digits()->ShownAt(0);
+        SendToPort1(0x00, data);  // position 0's segments
+        const std::uint8_t shown = board.Snapshot(1).shown[0];
+        ASSERT_NE(shown, was) << "each transfer changes the digit, so each makes a look";
+        ASSERT_TRUE(QTest::qWaitFor([this, shown] {
+            return window.Port(1)->Digits()->ShownAt(0) == shown && !window.LookScheduled();
+        }));
+        QApplication::processEvents();  // whatever the look changed is painted
+    }
+    ASSERT_LT(clock.NowMs() - startMs, VirtualBoardWindow::CountersMs) << "the test's own premise";
+    EXPECT_EQ(counters->text(), before);
+    int paints = 0;
+    for (const auto& counted : labelPaints) {
+        paints += counted->Paints();
+    }
+    EXPECT_EQ(paints, 0) << "labels repainted by looks that changed only the digits";
+
+    clock.SleepUs(VirtualBoardWindow::CountersMs * 1000);
+    SendToPort1(0x00, 0x56);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counters->text() != before; }));
+    EXPECT_EQ(counters->text(), QStringLiteral("报告交换 24 次，忙 0 次，SPI传输 6 次，12 字节"));
 }
 
 TEST(WindowLifetimeTest, ABoardThatOutlivesItsWindowNoLongerReachesIt) {

@@ -15,15 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "bus/SpiLogFile.h"
-#include "bus/SpiLogWriter.h"
+#include "spilog/SpiLogFile.h"
+#include "spilog/SpiLogLine.h"
+#include "spilog/SpiLogWriter.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-SpiLog::Record Transfer(std::int64_t ms) {
-    SpiLog::Record record;
+SpiLogRecord Transfer(std::int64_t ms) {
+    SpiLogRecord record;
     record.ms = ms;
     record.chipSelect = 2;
     record.tx = {0x1b, 0x27, 0x1d, 0x00};
@@ -101,7 +102,7 @@ Tally Check(const std::string& text) {
         if (std::regex_match(line, m, lostLine)) {
             tally.lost += std::stoull(m[2]);
         } else if (std::regex_match(line, m, transferLine) &&
-                   line == SpiLog::FormatLine(Transfer(std::stoll(m[1])))) {
+                   line == SpiLogLine::Format(Transfer(std::stoll(m[1])))) {
             ++tally.written;
         } else {
             tally.broken.push_back(line);
@@ -138,7 +139,7 @@ TEST_F(FileTest, AFifoWithoutAReaderOpensAtOnceAndIsWrittenWhenOneComes) {
     ASSERT_GE(reader, 0);
     ASSERT_TRUE(writer->Drain(10s));
     EXPECT_EQ(ReadAvailable(reader),
-              SpiLog::FormatLine(Transfer(1)) + "\n" + SpiLog::FormatLine(Transfer(2)) + "\n");
+              SpiLogLine::Format(Transfer(1)) + "\n" + SpiLogLine::Format(Transfer(2)) + "\n");
     ::close(reader);
 }
 
@@ -230,7 +231,7 @@ TEST_F(FileTest, AFileOutOfRoomKeepsWholeLinesAndResumesWithWhatWasLost) {
     EXPECT_EQ(resumed.written, full.written + 1);
     EXPECT_EQ(resumed.lost, 100 - full.written);
     EXPECT_NE(text.find("99 lost=" + std::to_string(100 - full.written) + "\n" +
-                        SpiLog::FormatLine(Transfer(100))),
+                        SpiLogLine::Format(Transfer(100))),
               std::string::npos)
         << text;
     EXPECT_EQ(told.Get().size(), 1u);

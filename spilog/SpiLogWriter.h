@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "bus/SpiLog.h"
-#include "bus/SpiLogTarget.h"
+#include "spilog/SpiLogRecord.h"
+#include "spilog/SpiLogTarget.h"
 
 // Writes the SPI log's lines to its target on a thread of its own, so that no user of the bus
 // ever waits for a file, a pipe or a device.
@@ -36,18 +36,20 @@ class SpiLogWriter {
     static constexpr std::chrono::milliseconds RetryInterval{1000};
     // The longest the writer waits in one write for a slow reader, between looks at a stop.
     static constexpr std::chrono::milliseconds WriteWait{50};
+    // How long the destructor's Stop waits.
+    static constexpr std::chrono::milliseconds CloseTimeout{250};
 
     // `name` is how reasons name the target; `observer` must stay callable until Stop has
     // returned true, or for good when the writer was given up.
     SpiLogWriter(std::unique_ptr<SpiLogTarget> target, std::string name, Observer observer,
                  std::size_t capacity = DefaultCapacity);
-    // Stops with SpiLog::CloseTimeout unless stopped already.
+    // Stops with CloseTimeout unless stopped already.
     ~SpiLogWriter();
     SpiLogWriter(const SpiLogWriter&) = delete;
     SpiLogWriter& operator=(const SpiLogWriter&) = delete;
 
     // Never waits for the writer: it holds the queue only to swap it out.
-    void Add(const SpiLog::Record& record);
+    void Add(const SpiLogRecord& record);
 
     // Waits at most `timeout` until every record added so far has been written or counted as
     // lost; asks the writer not to wait for its next flush. True when so.

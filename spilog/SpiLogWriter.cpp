@@ -1,4 +1,4 @@
-#include "bus/SpiLogWriter.h"
+#include "spilog/SpiLogWriter.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/WriteSignals.h"
 #include "platform/WriterThreads.h"
+#include "spilog/SpiLogLine.h"
 
 namespace {
 
@@ -108,20 +110,20 @@ SpiLogWriter::SpiLogWriter(std::unique_ptr<SpiLogTarget> target, std::string nam
 
 SpiLogWriter::~SpiLogWriter() {
     if (!stopped_) {
-        Stop(SpiLog::CloseTimeout);
+        Stop(CloseTimeout);
     }
 }
 
-void SpiLogWriter::Add(const SpiLog::Record& record) {
+void SpiLogWriter::Add(const SpiLogRecord& record) {
     // Formatted before the lock is taken, in place unless the transfer is a long one.
-    char buffer[SpiLog::LineChars(SpiLog::RoomBytes) + 1];
-    std::size_t length = SpiLog::FormatLine(record, buffer, sizeof buffer - 1);
+    char buffer[SpiLogLine::LineChars(SpiLogLine::RoomBytes) + 1];
+    std::size_t length = SpiLogLine::Format(record, buffer, sizeof buffer - 1);
     std::string longLine;
     const char* line = buffer;
     if (length < sizeof buffer - 1) {
         buffer[length++] = '\n';
     } else {
-        longLine = SpiLog::FormatLine(record) + '\n';
+        longLine = SpiLogLine::Format(record) + '\n';
         line = longLine.data();
         length = longLine.size();
     }

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "bus/TransferObserver.h"
+#include "spilog/SpiLogLine.h"
+#include "spilog/SpiLogRecord.h"
+#include "spilog/SpiLogWriter.h"
 
 class SpiLogTarget;
-class SpiLogWriter;
 
 // A record of SPI transfers for diagnostics: the last `capacity` transfers in memory, and
-// optionally every one appended to a text file, one transfer a line:
+// optionally every one appended to a text file, one transfer a line (SpiLogLine):
 //     1234 cs=1 tx=1b 27 rx=ff ff
-// (milliseconds since the log was made, on the program clock; the chip-select mask; the
-// bytes sent and received as two-digit lowercase hex). A failed transfer has no received
-// bytes and ends in " result=<n>" with the library's result.
+// It watches the bus as a TransferObserver of a LoggingBridge: the bus knows nothing of it.
 //
 // Thread-safe: any thread adds, any thread reads. Adding a transfer of up to RoomBytes each
 // way costs no heap work (the records are a ring made once with room for that many bytes,
@@ -28,22 +28,12 @@ class SpiLogWriter;
 // thread of their own (SpiLogWriter).
 class SpiLog final : public TransferObserver {
   public:
-    struct Record {
-        std::uint64_t sequence = 0;  // 1 for the first record ever added, then one more each
-        std::int64_t ms = 0;
-        std::uint32_t chipSelect = 0;
-        std::vector<std::uint8_t> tx;
-        std::vector<std::uint8_t> rx;
-        std::int32_t result = 0;
-    };
+    using Record = SpiLogRecord;
 
     static constexpr std::size_t DefaultCapacity = 2000;
-    static constexpr std::size_t RoomBytes = 16;  // the SPI channel's longest batch
-    // Room a line of FormatLine needs for a transfer of `bytes` bytes each way.
-    static constexpr std::size_t LineChars(std::size_t bytes) { return 72 + 6 * bytes; }
-
+    static constexpr std::size_t RoomBytes = SpiLogLine::RoomBytes;
     // How long closing the file waits for its writer.
-    static constexpr std::chrono::milliseconds CloseTimeout{250};
+    static constexpr std::chrono::milliseconds CloseTimeout = SpiLogWriter::CloseTimeout;
     using TroubleObserver = std::function<void(const std::string& reason)>;
 
     explicit SpiLog(std::size_t capacity = DefaultCapacity);
@@ -96,10 +86,11 @@ class SpiLog final : public TransferObserver {
     // counted as lost. True when so, or without a file.
     bool WaitWritten(std::chrono::milliseconds timeout);
 
-    static std::string FormatLine(const Record& record);
-    // The same line into `out` (no terminator), cut short at `size` characters; returns its
-    // length. A buffer of LineChars(bytes) characters holds a whole line.
-    static std::size_t FormatLine(const Record& record, char* out, std::size_t size);
+    // A record's line (SpiLogLine).
+    static std::string FormatLine(const Record& record) { return SpiLogLine::Format(record); }
+    static std::size_t FormatLine(const Record& record, char* out, std::size_t size) {
+        return SpiLogLine::Format(record, out, size);
+    }
 
   private:
     const std::size_t capacity_;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bus/LoggingBridge.h"
-#include "bus/SpiLog.h"
+#include "spilog/SpiLog.h"
 #include "tests/fakes/RecordingBridge.h"
 #include "tests/support/VirtualClock.h"
 

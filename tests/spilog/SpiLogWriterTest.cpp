@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bus/SpiLogWriter.h"
+#include "spilog/SpiLogLine.h"
+#include "spilog/SpiLogWriter.h"
 #include "tests/fakes/StandInLogTarget.h"
 
 namespace {
@@ -18,8 +19,8 @@ using Status = SpiLogTarget::Status;
 using testfakes::Device;
 using testfakes::StandInTarget;
 
-SpiLog::Record Transfer(std::int64_t ms) {
-    SpiLog::Record record;
+SpiLogRecord Transfer(std::int64_t ms) {
+    SpiLogRecord record;
     record.ms = ms;
     record.chipSelect = 1;
     record.tx = {0x1b, static_cast<std::uint8_t>(ms)};
@@ -30,7 +31,7 @@ SpiLog::Record Transfer(std::int64_t ms) {
 std::string Lines(std::int64_t from, std::int64_t to) {
     std::string text;
     for (std::int64_t ms = from; ms <= to; ++ms) {
-        text += SpiLog::FormatLine(Transfer(ms)) + "\n";
+        text += SpiLogLine::Format(Transfer(ms)) + "\n";
     }
     return text;
 }

@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "bus/SpiLogTarget.h"
+#include "platform/FileDescriptor.h"
+#include "spilog/SpiLogTarget.h"
 
 // The SPI log's lines appended to a file, a FIFO, a device or the standard output ("-").
 //
@@ -25,18 +26,19 @@ class SpiLogFile final : public SpiLogTarget {
     Outcome Write(std::string_view text, std::chrono::milliseconds wait) override;
 
     // False while a FIFO waits for its reader.
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return file_.IsOpen(); }
 
   private:
-    SpiLogFile(std::string path, int fd);
+    SpiLogFile(std::string path, platform::FileDescriptor file);
     bool TryOpenFifo(Outcome& outcome);
     Outcome WriteFile(std::string_view text);
     Outcome WriteStream(std::string_view text, std::chrono::milliseconds wait);
-    // Bytes written (above 0), 0 when the device took none by `deadline`, or -errno.
-    long Send(std::string_view bytes, std::chrono::steady_clock::time_point deadline);
+    // Bytes written (above 0), or 0: none by `deadline`, or the `error` that stopped them.
+    std::size_t Send(std::string_view bytes, std::chrono::steady_clock::time_point deadline,
+                     platform::FileDescriptor::Error* error);
 
     std::string path_;
-    int fd_ = -1;
+    platform::FileDescriptor file_;
     bool regular_ = false;
     std::string tail_;  // the rest of a line a stream took in part
 };
