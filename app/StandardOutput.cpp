@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 void StandardOutput::Write(std::string_view text) {
     if (failed_ || text.empty()) {
@@ -11,8 +12,14 @@ void StandardOutput::Write(std::string_view text) {
     const bool written = std::fwrite(text.data(), 1, text.size(), stream_) == text.size() &&
                          std::fflush(stream_) == 0;
     if (!written) {
+        Lost(errno != 0 ? std::strerror(errno) : "the write failed");
+    }
+}
+
+void StandardOutput::Lost(std::string reason) {
+    if (!failed_) {
         failed_ = true;
-        reason_ = errno != 0 ? std::strerror(errno) : "the write failed";
+        reason_ = std::move(reason);
     }
 }
 

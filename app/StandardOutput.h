@@ -16,6 +16,8 @@ class StandardOutput {
 
     // Writes and flushes `text`; nothing more once a write failed.
     void Write(std::string_view text);
+    // Counts as a failed write for `reason` (an output known to be lost before any write).
+    void Lost(std::string reason);
     // `status` when everything was written; otherwise WriteFailed, after one line on the
     // standard error: "vt441x-tester: cannot write to the standard output: " and the reason.
     int ExitStatus(int status) const;

@@ -91,7 +91,6 @@ bool PrintsToClosedOutput(const CommandLine& options, const std::vector<int>& cl
         std::find(closedAtStart.begin(), closedAtStart.end(), 1) == closedAtStart.end()) {
         return false;
     }
-    std::fputs("vt441x-tester: cannot write to the standard output: it is closed\n", stderr);
     return true;
 }
 
@@ -106,7 +105,9 @@ int main(int argc, char** argv) {
     platform::IgnoreWriteSignals();
     const CommandLine options = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (PrintsToClosedOutput(options, closedAtStart)) {
-        return StandardOutput::WriteFailed;
+        StandardOutput out;
+        out.Lost("it is closed");
+        return out.ExitStatus(0);
     }
     // Commands that print and end: a standard output that cannot take it makes them fail.
     if (options.exitNow) {
