@@ -2,45 +2,14 @@
 
 #include <hidapi/hidapi.h>
 
-#if defined(__linux__)
-#include <unistd.h>
-#endif
-
 #include <array>
 #include <cstring>
 #include <utility>
 
 #include "platform/Clock.h"
+#include "platform/HidrawPresence.h"
 
 namespace mcp2210 {
-namespace {
-
-#if defined(__linux__)
-// The target of /sys/class/hidraw/<node>/device, which names the HID device behind the
-// node; empty when the path is not a hidraw node or sysfs does not say.
-std::string SysfsDeviceOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string node = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (node.rfind("hidraw", 0) != 0) {
-        return {};
-    }
-    const std::string link = "/sys/class/hidraw/" + node + "/device";
-    std::array<char, 512> target{};
-    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size() - 1);
-    if (length <= 0) {
-        return {};
-    }
-    return std::string(target.data(), static_cast<std::size_t>(length));
-}
-#else
-// Elsewhere hidapi's paths are not files: presence is left to the reads and writes, which
-// fail once the device has gone.
-std::string SysfsDeviceOf(const std::string&) {
-    return {};
-}
-#endif
-
-}  // namespace
 
 std::string NarrowHidString(const wchar_t* text) {
     std::string narrow;
@@ -51,7 +20,7 @@ std::string NarrowHidString(const wchar_t* text) {
 }
 
 HidapiDevice::HidapiDevice(hid_device_* device, std::string path)
-    : device_(device), path_(std::move(path)), sysfsDevice_(SysfsDeviceOf(path_)) {}
+    : device_(device), path_(std::move(path)), sysfsDevice_(platform::HidrawDeviceOf(path_)) {}
 
 HidapiDevice::~HidapiDevice() {
     hid_close(device_);
@@ -77,14 +46,10 @@ int HidapiDevice::ReadReport(std::uint8_t* report, int timeoutMs) {
 }
 
 bool HidapiDevice::StillAttached() {
-#if defined(__linux__)
     if (sysfsDevice_.empty()) {
-        return ::access(path_.c_str(), F_OK) == 0;
+        return !platform::HidrawNodeGone(path_);
     }
-    return SysfsDeviceOf(path_) == sysfsDevice_;
-#else
-    return true;
-#endif
+    return platform::HidrawDeviceOf(path_) == sysfsDevice_;
 }
 
 std::int64_t HidapiDevice::NowUs() {
