@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/HidrawPresence.h"
+
 namespace mcp2210 {
 
 // Tells a bus scan whether it can be skipped: the kernel changes the device directory (its
@@ -11,8 +13,9 @@ namespace mcp2210 {
 // hundred microseconds or more and the connection monitor asks 20 times a second.
 //
 // To be safe where a directory's time is coarse or a node appears late, the answer is yes
-// at least every MaxAgeUs, and whenever the directory cannot be read. Not thread-safe: the
-// bus lock's holder asks.
+// at least every MaxAgeUs, and whenever the directory cannot be read, which is always where
+// the system keeps no such directory (platform/HidrawPresence.h). Not thread-safe: the bus
+// lock's holder asks.
 class DeviceNodeWatch {
   public:
     static constexpr std::int64_t MaxAgeUs = 1000000;
@@ -26,15 +29,9 @@ class DeviceNodeWatch {
     bool ScanNeeded();
 
   private:
-    struct Stamp {
-        std::int64_t modifiedNs = 0;
-        std::int64_t size = 0;
-        bool operator==(const Stamp&) const = default;
-    };
-
     const std::string directory_;
     bool known_ = false;
-    Stamp stamp_;
+    platform::NodeDirectoryStamp stamp_;
     std::int64_t scannedAtUs_ = 0;
 };
 

@@ -2,10 +2,6 @@
 
 #include <hidapi/hidapi.h>
 
-#if defined(__linux__)
-#include <unistd.h>
-#endif
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +9,7 @@
 #include <vector>
 
 #include "mcp2210/HidapiDevice.h"
+#include "platform/HidrawPresence.h"
 
 namespace mcp2210 {
 namespace {
@@ -38,15 +35,7 @@ std::string HidapiError() {
 // The node exists but this user may not read and write it: the usual state of a freshly
 // installed Linux system, fixed by the udev rule.
 bool PermissionDenied(const std::string& path, int openErrno) {
-    if (openErrno == EACCES || openErrno == EPERM) {
-        return true;
-    }
-#if defined(__linux__)
-    return ::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES;
-#else
-    (void)path;
-    return false;
-#endif
+    return openErrno == EACCES || openErrno == EPERM || platform::HidrawAccessDenied(path);
 }
 
 std::string OpenFailure(const std::string& path, int openErrno) {

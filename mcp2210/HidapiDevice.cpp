@@ -2,10 +2,6 @@
 
 #include <hidapi/hidapi.h>
 
-#if defined(__linux__)
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -13,36 +9,9 @@
 #include <utility>
 
 #include "platform/Clock.h"
+#include "platform/HidrawPresence.h"
 
 namespace mcp2210 {
-namespace {
-
-#if defined(__linux__)
-// The target of /sys/class/hidraw/<node>/device, which names the HID device behind the
-// node; empty when the path is not a hidraw node or sysfs does not say.
-std::string SysfsDeviceOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string node = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (node.rfind("hidraw", 0) != 0) {
-        return {};
-    }
-    const std::string link = "/sys/class/hidraw/" + node + "/device";
-    std::array<char, 512> target{};
-    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size() - 1);
-    if (length <= 0) {
-        return {};
-    }
-    return std::string(target.data(), static_cast<std::size_t>(length));
-}
-#else
-// Elsewhere hidapi's paths are not files: presence is left to the reads and writes, which
-// fail once the device has gone.
-std::string SysfsDeviceOf(const std::string&) {
-    return {};
-}
-#endif
-
-}  // namespace
 
 std::string NarrowHidString(const wchar_t* text) {
     std::string narrow;
@@ -55,7 +24,7 @@ std::string NarrowHidString(const wchar_t* text) {
 HidapiDevice::HidapiDevice(hid_device_* device, std::string path)
     : device_(device),
       path_(std::move(path)),
-      sysfsDevice_(SysfsDeviceOf(path_)),
+      sysfsDevice_(platform::HidrawDeviceOf(path_)),
       writer_([device](const unsigned char* data,
                        std::size_t length) { return hid_write(device, data, length); },
               [device] { hid_close(device); }) {}
@@ -90,14 +59,10 @@ int HidapiDevice::ReadReport(std::uint8_t* report, int timeoutMs) {
 }
 
 bool HidapiDevice::StillAttached() {
-#if defined(__linux__)
     if (sysfsDevice_.empty()) {
-        return ::access(path_.c_str(), F_OK) == 0;
+        return !platform::HidrawNodeGone(path_);
     }
-    return SysfsDeviceOf(path_) == sysfsDevice_;
-#else
-    return true;
-#endif
+    return platform::HidrawDeviceOf(path_) == sysfsDevice_;
 }
 
 std::int64_t HidapiDevice::NowUs() {

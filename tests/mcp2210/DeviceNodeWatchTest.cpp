@@ -1,5 +1,4 @@
 // The watch reads a directory the Linux kernel keeps; elsewhere every count scans.
-#if defined(__linux__)
 #include "mcp2210/DeviceNodeWatch.h"
 
 #include <fcntl.h>
@@ -74,5 +73,3 @@ TEST_F(DeviceNodeWatchTest, ADirectoryThatCannotBeReadAlwaysNeedsAScan) {
 }
 
 }  // namespace
-
-#endif  // __linux__
