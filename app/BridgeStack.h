@@ -7,10 +7,10 @@
 #include "board/BoardWiring.h"
 #include "bus/BridgeLibrary.h"
 #include "bus/LoggingBridge.h"
-#include "spilog/SpiLog.h"
 #include "expected/ExpectedDisplay.h"
 #include "hid/HidDevice.h"
 #include "mcp2210/Mcp2210Library.h"
+#include "spilog/SpiLog.h"
 #include "virtualboard/VirtualBoard.h"
 
 class QComboBox;

@@ -13,9 +13,9 @@
 #include "bench/ChannelOps.h"
 #include "bench/NullBridge.h"
 #include "bus/LoggingBridge.h"
+#include "bus/Unit1.h"
 #include "spilog/SpiLog.h"
 #include "spilog/SpiLogTarget.h"
-#include "bus/Unit1.h"
 
 namespace {
 

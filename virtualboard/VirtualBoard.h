@@ -5,9 +5,9 @@
 #include <mutex>
 #include <utility>
 
-#include "spilog/SpiLog.h"
 #include "chip/SimulatedChip.h"
 #include "platform/ObserverSlot.h"
+#include "spilog/SpiLog.h"
 #include "virtualboard/FaultPlan.h"
 #include "virtualboard/SimulatedBridge.h"
 #include "virtualboard/VirtualHidBus.h"

@@ -11,8 +11,8 @@
 
 #include "app/main_form.h"
 #include "bus/LoggingBridge.h"
-#include "spilog/SpiLog.h"
 #include "card/testCard.h"
+#include "spilog/SpiLog.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/fakes/RecordingBridge.h"
 #include "tests/fakes/StandInLogTarget.h"

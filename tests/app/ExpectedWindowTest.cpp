@@ -10,10 +10,10 @@
 #include "expected/ExpectedDisplayWindow.h"
 #include "expected/ExpectedPortPanel.h"
 #include "tests/app/StackFixture.h"
-#include "virtualboard/PortPanel.h"
 #include "views/RegisterTable.h"
 #include "views/SevenSegmentView.h"
 #include "views/SpiLogView.h"
+#include "virtualboard/PortPanel.h"
 #include "virtualboard/VirtualBoardWindow.h"
 
 namespace {
@@ -38,9 +38,7 @@ struct ExpectedWindowTest : StackTest {
         expectedWindow->Refresh();
         boardWindow->Refresh();
     }
-    views::SevenSegmentView& Expected(int port) {
-        return *expectedWindow->Port(port)->Digits();
-    }
+    views::SevenSegmentView& Expected(int port) { return *expectedWindow->Port(port)->Digits(); }
     views::SevenSegmentView& OnBoard(int port) { return *boardWindow->Port(port)->Digits(); }
     bool AllUnknown(int port) {
         for (int p = 0; p < Expected(port).DigitCount(); ++p) {

@@ -27,7 +27,7 @@ struct Device {
     SpiLogTarget::Status answer = SpiLogTarget::Status::Written;
     std::size_t room = 0;
     std::string reason = "stand-in trouble";  // given with Full and Failed
-    std::vector<std::string> told;  // what the observer heard
+    std::vector<std::string> told;            // what the observer heard
 
     template <typename Done>
     bool WaitFor(Done done) {

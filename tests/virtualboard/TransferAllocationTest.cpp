@@ -11,9 +11,9 @@
 #include <string>
 
 #include "bus/LoggingBridge.h"
-#include "spilog/SpiLog.h"
 #include "bus/Unit1.h"
 #include "mcp2210/Mcp2210Library.h"
+#include "spilog/SpiLog.h"
 #include "tests/fakes/ThreadAllocations.h"
 #include "virtualboard/VirtualBoard.h"
 
