@@ -10,6 +10,9 @@
 namespace hid {
 
 inline constexpr int ReportSize = 64;
+// The longest a WriteReport may take. A report goes out in a few milliseconds; a transport
+// whose device stops taking reports gives up after this long instead of waiting for it.
+inline constexpr int WriteBoundMs = 500;
 
 // What a device says of itself in its USB string descriptors; empty where it says nothing.
 struct DeviceStrings {
@@ -22,7 +25,8 @@ struct DeviceStrings {
 class HidDevice {
   public:
     virtual ~HidDevice() = default;
-    // Sends one output report of ReportSize bytes. Returns ReportSize, or -1 on error.
+    // Sends one output report of ReportSize bytes within WriteBoundMs. Returns ReportSize,
+    // or -1 on error (a write given up counts as one).
     virtual int WriteReport(const std::uint8_t* report) = 0;
     // Reads one input report of ReportSize bytes. Returns ReportSize, 0 when nothing arrived
     // within timeoutMs (0 = do not wait), or -1 on error (a vanished device reads as an error).

@@ -20,10 +20,10 @@ std::string NarrowHidString(const wchar_t* text);
 // and reads find nothing.
 class HidapiDevice final : public hid::HidDevice {
   public:
-    // A report goes out in a few milliseconds; a write that waits this long waits on a device
-    // that takes no reports (hidraw would wait up to 5 s). Longer than a response's timeout,
-    // so that on a starved host the write is never the first wait to run out.
-    static constexpr int WriteTimeoutMs = 500;
+    // A write that waits this long waits on a device that takes no reports (hidraw would wait
+    // up to 5 s). Longer than a response's timeout, so that on a starved host the write is
+    // never the first wait to run out.
+    static constexpr int WriteTimeoutMs = hid::WriteBoundMs;
 
     // Takes ownership of `device`, opened from the hidraw node `path`.
     HidapiDevice(hid_device_* device, std::string path);

@@ -41,7 +41,7 @@ void ReportChannel::WaitUs(std::int64_t us) {
 }
 
 int ReportChannel::Write(const protocol::Report& request) {
-    return Counted(ResponseTimeoutMs * 1000LL,
+    return Counted(hid::WriteBoundMs * 1000LL,
                    [&] { return device_->WriteReport(request.data()); });
 }
 

@@ -20,8 +20,8 @@ namespace mcp2210 {
 // step, so pending input is drained (without waiting) before the next command is written.
 //
 // The bound counts the device's time only while the channel waits on the device, and each
-// wait for no more than it can take while the host runs: a report written or read for
-// ResponseTimeoutMs at most, a read never beyond its own timeout, a wait for its length. The
+// wait for no more than it can take while the host runs: a report written for
+// hid::WriteBoundMs at most, a read never beyond its own timeout, a wait for its length. The
 // time between waits is the host's own work, and what a wait took beyond that is time the
 // host lost (the process stopped by a debugger or a signal, a paused virtual machine, a host
 // too loaded to run it). Neither is the bridge's doing, so a stalled host does not fail a call
