@@ -1,9 +1,11 @@
 #include "app/BridgeStack.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
+#include "app/WindowPlacement.h"
 #include "expected/CommandDecoder.h"
 #include "expected/ExpectedDisplayWindow.h"
 #include "mcp2210/HidapiBus.h"
@@ -77,8 +79,7 @@ void BridgeStack::ShowBoardWindowBeside(const QWidget& mainWindow) {
     boardWindow_ = std::move(window);
     // The program ends when its main window closes, whether or not the board's is open.
     boardWindow_->setAttribute(Qt::WA_QuitOnClose, false);
-    const QRect frame = mainWindow.frameGeometry();
-    boardWindow_->move(frame.right() + 1 + BoardWindowGap, frame.top());
+    PlaceBeside(mainWindow, *boardWindow_);
     boardWindow_->show();
 }
 
@@ -98,17 +99,28 @@ void BridgeStack::ShowExpectedWindowBeside(const QWidget& mainWindow, QComboBox&
     expectedWindow_->setAttribute(Qt::WA_QuitOnClose, false);
     expectedWindow_->adjustSize();
 
-    const QRect frame = mainWindow.frameGeometry();
-    int left = frame.right() + 1 + BoardWindowGap;
-    if (boardWindow_) {
-        left = boardWindow_->frameGeometry().right() + 1 + BoardWindowGap;
-    }
-    const QScreen* screen = mainWindow.screen();
-    const int width = expectedWindow_->frameGeometry().width();
-    if (screen != nullptr && left + width > screen->availableGeometry().right() &&
-        frame.left() - BoardWindowGap - width >= screen->availableGeometry().left()) {
-        left = frame.left() - BoardWindowGap - width;
-    }
-    expectedWindow_->move(left, frame.top());
+    PlaceBeside(mainWindow, *expectedWindow_);
     expectedWindow_->show();
+}
+
+void BridgeStack::PlaceBeside(const QWidget& mainWindow, QWidget& window) const {
+    const QScreen* screen = mainWindow.screen();
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    std::vector<QRect> placed{mainWindow.frameGeometry()};
+    if (boardWindow_ && boardWindow_.get() != &window) {
+        placed.push_back(boardWindow_->frameGeometry());
+    }
+    // Sized now as showing it would size it, so it is placed at the size it will have.
+    if (!window.testAttribute(Qt::WA_Resized)) {
+        window.adjustSize();
+    }
+    // The new window has no frame yet: it will get the main window's decorations.
+    const QSize decorations = mainWindow.frameGeometry().size() - mainWindow.size();
+    window.move(
+        WindowPlacement::Place(screen->availableGeometry(), placed, window.size() + decorations));
 }

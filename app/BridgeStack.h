@@ -24,8 +24,6 @@ class QWidget;
 // uses it.
 class BridgeStack {
   public:
-    static constexpr int BoardWindowGap = 8;  // pixels between the two windows
-
     // An SPI log file that cannot be written does not stop the program: `logTrouble` is told
     // why, once, when it cannot be opened here or later on the log's writer thread when it
     // stops or has no room. `pacing`: of the virtual board, when the options choose it (tests
@@ -52,21 +50,24 @@ class BridgeStack {
     virtualboard::VirtualBoard* Board() { return board_.get(); }
     // The SPI log written to the file of --spi-log, or null without one.
     SpiLog* Log() { return spiLog_.get(); }
-    // Opens the virtual board's window to the right of `mainWindow`; nothing without one.
+    // Opens the virtual board's window beside `mainWindow` where the screen has room, else
+    // where it fits on the screen (WindowPlacement); nothing without a virtual board.
     void ShowBoardWindowBeside(const QWidget& mainWindow);
     // The virtual board's window once shown, or null.
     QWidget* BoardWindow() { return boardWindow_.get(); }
     // The expected display (--expected-display), or null.
     expected::ExpectedDisplay* Expected() { return expected_.get(); }
-    // Opens the expected display's window to the right of the main window (and of the
-    // board's window when that is open), or to the left of the main window where the
-    // screen has no room on the right; nothing without the option. Each port's model
+    // Opens the expected display's window beside or below the main window and the board's
+    // window where the screen has room, else cascaded on it (WindowPlacement); nothing
+    // without the option. Each port's model
     // follows its card's model list.
     void ShowExpectedWindowBeside(const QWidget& mainWindow, QComboBox& port1Model,
                                   QComboBox& port2Model);
     QWidget* ExpectedWindow() { return expectedWindow_.get(); }
 
   private:
+    void PlaceBeside(const QWidget& mainWindow, QWidget& window) const;
+
     // Declared in the order they are built; destroyed the other way round, each before what
     // it uses.
     const board::BoardWiring wiring_;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <fstream>
@@ -46,14 +47,16 @@ TEST_F(StackTest, TheVirtualBoardIsFoundOpenedAndUsedThroughTheDriver) {
     EXPECT_TRUE(form->Connected);
 }
 
-TEST_F(StackTest, TheBoardWindowOpensBesideTheMainWindowAndDoesNotKeepTheProgramGoing) {
+TEST_F(StackTest, TheBoardWindowOpensOnTheScreenAndDoesNotKeepTheProgramGoing) {
     Build(VirtualBoardOptions());
     form->show();
     stack->ShowBoardWindowBeside(*form);
     QWidget* boardWindow = stack->BoardWindow();
     ASSERT_NE(boardWindow, nullptr);
     EXPECT_TRUE(boardWindow->isVisible());
-    EXPECT_GT(boardWindow->x(), form->frameGeometry().right());
+    // Where on the screen, for screens of every size: tests/placement.
+    EXPECT_TRUE(form->screen()->availableGeometry().contains(boardWindow->pos()));
+    EXPECT_NE(boardWindow->pos(), form->pos());
     EXPECT_FALSE(boardWindow->testAttribute(Qt::WA_QuitOnClose));
     EXPECT_TRUE(form->testAttribute(Qt::WA_QuitOnClose));
 }

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QScreen>
 
 #include "card/testCard.h"
 #include "expected/ExpectedDisplayWindow.h"
@@ -54,7 +55,8 @@ TEST_F(ExpectedWindowTest, ShowsTheBoardsDigitsOnceWrittenAndNothingBeforeOrAfte
     Open();
     EXPECT_TRUE(expectedWindow->isVisible());
     EXPECT_FALSE(expectedWindow->testAttribute(Qt::WA_QuitOnClose));
-    EXPECT_GT(expectedWindow->x(), boardWindow->frameGeometry().right());
+    EXPECT_TRUE(form->screen()->availableGeometry().contains(expectedWindow->pos()));
+    EXPECT_NE(expectedWindow->pos(), boardWindow->pos());
     // The user chooses on each card the model of the chip on the board.
     form->Card1->ModelCombo->setCurrentIndex(2);
     form->Card2->ModelCombo->setCurrentIndex(2);
