@@ -24,12 +24,7 @@ struct ExpectedWindowTest : StackTest {
     virtualboard::VirtualBoardWindow* boardWindow = nullptr;
 
     void Open() {
-        CommandLine options = VirtualBoardOptions();
-        options.expectedDisplay = true;
-        Build(options);
-        form->show();
-        stack->ShowBoardWindowBeside(*form);
-        stack->ShowExpectedWindowBeside(*form, *form->Card1->ModelCombo, *form->Card2->ModelCombo);
+        OpenEveryWindow();
         expectedWindow = dynamic_cast<expected::ExpectedDisplayWindow*>(stack->ExpectedWindow());
         boardWindow = dynamic_cast<virtualboard::VirtualBoardWindow*>(stack->BoardWindow());
         ASSERT_NE(expectedWindow, nullptr);

@@ -9,6 +9,7 @@
 
 #include "app/BridgeStack.h"
 #include "app/main_form.h"
+#include "card/testCard.h"
 #include "tests/support/VirtualClock.h"
 
 // The bridges the options choose under the real main window, on virtual time: the monitor
@@ -34,6 +35,8 @@ struct StackTest : ::testing::Test {
         form = std::make_unique<TForm1>(nullptr, stack->Library());
         form->FormCreate();
     }
+    // The three windows on the virtual board, opened as the program opens them.
+    void OpenEveryWindow();
     void PollOnce(int ms) { clock.SleepMs(ms); }
     void TearDown() override {
         holdTime.reset();
@@ -42,7 +45,18 @@ struct StackTest : ::testing::Test {
     }
 };
 
-inline CommandLine VirtualBoardOptions(std::string logFile = {}) {
+inline CommandLine VirtualBoardOptions(std::string logFile = {});
+
+inline void StackTest::OpenEveryWindow() {
+    CommandLine options = VirtualBoardOptions();
+    options.expectedDisplay = true;
+    Build(options);
+    form->show();
+    stack->ShowBoardWindowBeside(*form);
+    stack->ShowExpectedWindowBeside(*form, *form->Card1->ModelCombo, *form->Card2->ModelCombo);
+}
+
+inline CommandLine VirtualBoardOptions(std::string logFile) {
     CommandLine options;
     options.virtualBoard = true;
     options.spiLogFile = std::move(logFile);

@@ -13,18 +13,7 @@
 
 namespace {
 
-struct ScreenFitTest : StackTest {
-    void OpenAll() {
-        CommandLine options = VirtualBoardOptions();
-        options.expectedDisplay = true;
-        Build(options);
-        form->show();
-        stack->ShowBoardWindowBeside(*form);
-        stack->ShowExpectedWindowBeside(*form, *form->Card1->ModelCombo, *form->Card2->ModelCombo);
-        ASSERT_NE(stack->BoardWindow(), nullptr);
-        ASSERT_NE(stack->ExpectedWindow(), nullptr);
-    }
-};
+using ScreenFitTest = StackTest;
 
 TEST_F(ScreenFitTest, EveryWindowLiesOnTheScreenAndBesideTheMainWindowWhereThereIsRoom) {
     const char* wanted = std::getenv("VT_TEST_SCREEN");
@@ -33,7 +22,9 @@ TEST_F(ScreenFitTest, EveryWindowLiesOnTheScreenAndBesideTheMainWindowWhereThere
     ASSERT_NE(screen, nullptr);
     const QSize size = screen->geometry().size();
     ASSERT_EQ(QString("%1x%2").arg(size.width()).arg(size.height()), QString(wanted));
-    OpenAll();
+    OpenEveryWindow();
+    ASSERT_NE(stack->BoardWindow(), nullptr);
+    ASSERT_NE(stack->ExpectedWindow(), nullptr);
 
     const QRect available = screen->availableGeometry();
     const QRect main = form->frameGeometry();
