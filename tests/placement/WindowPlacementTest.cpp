@@ -2,6 +2,8 @@
 // with its title bar on the screen.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/WindowPlacement.h"
 
 namespace {
@@ -13,6 +15,10 @@ struct PlacementCase {
     QSize size;
     QPoint expected;
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlacementTable : public ::testing::TestWithParam<PlacementCase> {};
 
