@@ -15,9 +15,12 @@ using texts::Tr;
 
 bool SamePicture(const ExpectedSnapshot& a, const ExpectedSnapshot& b) {
     return a.chip.model == b.chip.model && a.chip.shown == b.chip.shown &&
-           a.chip.registers == b.chip.registers && a.known == b.known &&
-           a.unknownShown == b.unknownShown && a.unknownSegments == b.unknownSegments &&
-           a.keyWordKnown == b.keyWordKnown && a.keyWord == b.keyWord;
+           a.chip.registers == b.chip.registers && a.known == b.known && a.assumed == b.assumed &&
+           a.unknownShown == b.unknownShown && a.assumedShown == b.assumedShown &&
+           a.unknownSegments == b.unknownSegments && a.assumedSegments == b.assumedSegments &&
+           a.keyWordKnown == b.keyWordKnown && a.keyWord == b.keyWord &&
+           a.blinkAssumed == b.blinkAssumed && a.mappingAssumed == b.mappingAssumed &&
+           a.decodeAssumed == b.decodeAssumed && a.undefinedCommand == b.undefinedCommand;
 }
 
 }  // namespace
@@ -51,18 +54,15 @@ void ExpectedPortPanel::Show(const ExpectedSnapshot& snapshot) {
     }
     digits_->SetPicture(snapshot.chip);
     digits_->SetUnknown(snapshot.unknownShown);
+    digits_->SetAssumed(snapshot.assumedShown);
     // A label laid out again only when its text changes, not with every picture.
     const QString unknown = UnknownText(snapshot);
     if (unknown != unknown_->text()) {
         unknown_->setText(unknown);
     }
-    // A digit register counts as known only when all its segments are.
-    views::RegisterTable::Known known = snapshot.known;
-    for (std::size_t p = 0; p < snapshot.unknownSegments.size(); ++p) {
-        known[p] = snapshot.unknownSegments[p] == 0;
-    }
     registers_->SetValues(snapshot.chip.registers, snapshot.keyWord);
-    registers_->SetKnown(known, snapshot.keyWordKnown);
+    registers_->SetKnown(snapshot.known, snapshot.keyWordKnown);
+    registers_->SetAssumed(snapshot.assumed);
 }
 
 bool ExpectedPortPanel::Blinking() const {
@@ -78,21 +78,33 @@ bool ExpectedPortPanel::Blinking() const {
 }
 
 QString ExpectedPortPanel::UnknownText(const ExpectedSnapshot& snapshot) const {
-    QStringList unknown;
+    bool digitsUnknown = false;
+    bool digitsAssumed = false;
     for (int p = 0; p < snapshot.chip.digitCount; ++p) {
-        if (snapshot.unknownShown[static_cast<std::size_t>(p)] != 0) {
-            unknown << Tr(texts::UnknownDigits);
-            break;
+        digitsUnknown = digitsUnknown || snapshot.unknownShown[static_cast<std::size_t>(p)] != 0;
+        digitsAssumed = digitsAssumed || snapshot.assumedShown[static_cast<std::size_t>(p)] != 0;
+    }
+    QStringList assumed;
+    const std::pair<bool, const char*> reasons[] = {
+        {digitsAssumed, texts::UnknownDigits},
+        {snapshot.blinkAssumed, texts::UnknownBlinking},
+        {snapshot.mappingAssumed, texts::UnknownMapping},
+        {snapshot.decodeAssumed, texts::AssumedDecoding},
+        {snapshot.undefinedCommand, texts::AssumedUndefined},
+    };
+    for (const auto& [applies, text] : reasons) {
+        if (applies) {
+            assumed << Tr(text);
         }
     }
-    if (snapshot.blinkUnknown) {
-        unknown << Tr(texts::UnknownBlinking);
+    QStringList notes;
+    if (digitsUnknown) {
+        notes << Tr(texts::Unknown).arg(Tr(texts::UnknownDigits));
     }
-    if (snapshot.mappingUnknown) {
-        unknown << Tr(texts::UnknownMapping);
+    if (!assumed.isEmpty()) {
+        notes << Tr(texts::Assumed).arg(assumed.join(Tr(texts::ListSeparator)));
     }
-    return unknown.isEmpty() ? Tr(texts::AllKnown)
-                             : Tr(texts::Unknown).arg(unknown.join(Tr(texts::ListSeparator)));
+    return notes.isEmpty() ? Tr(texts::AllKnown) : notes.join(QStringLiteral("  "));
 }
 
 }  // namespace expected

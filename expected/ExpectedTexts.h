@@ -40,10 +40,16 @@ inline constexpr const char* AllKnown = QT_TRANSLATE_NOOP("vt441x", "显示状�
 inline constexpr const char* UnknownDigits = QT_TRANSLATE_NOOP("vt441x", "数字");
 inline constexpr const char* UnknownBlinking = QT_TRANSLATE_NOOP("vt441x", "闪烁");
 inline constexpr const char* UnknownMapping = QT_TRANSLATE_NOOP("vt441x", "扩展位映射");
+inline constexpr const char* Assumed = QT_TRANSLATE_NOOP("vt441x", "假定：%1");
+inline constexpr const char* AssumedDecoding = QT_TRANSLATE_NOOP("vt441x", "扩展位译码");
+inline constexpr const char* AssumedUndefined = QT_TRANSLATE_NOOP("vt441x", "未定义的指令");
 inline constexpr const char* ListSeparator = QT_TRANSLATE_NOOP("vt441x", "、");
 inline constexpr const char* Traffic = QT_TRANSLATE_NOOP("vt441x", "SPI指令");
 inline constexpr const char* Clear = QT_TRANSLATE_NOOP("vt441x", "清除");
-inline constexpr const char* Explanation = QT_TRANSLATE_NOOP(
-    "vt441x", "芯片按程序发出的指令应显示的内容。连接后未写过的为未知：段画作虚线，寄存器为 ??。");
+inline constexpr const char* Explanation =
+    QT_TRANSLATE_NOOP("vt441x",
+                      "芯片按程序发出的指令应显示的内容。实心为已知；斜线为假定（芯片资料未规定，画"
+                      "的是模拟芯片的选择，"
+                      "寄存器值后加 ~）；连接后未写过的为未知（段画作虚线，寄存器为 ??）。");
 
 }  // namespace expected::texts

@@ -73,8 +73,13 @@ QString RegisterTable::CellText(int cell) const {
         return tr("按键字=%1").arg(keyWordKnown_ ? Hex(keyWord_, 4) : QStringLiteral("????"));
     }
     const std::uint8_t address = chip::RegisterAddress(cell);
-    return Hex(address, 2) + QLatin1Char('=') +
-           (known_[address] ? Hex(registers_[address], 2) : QStringLiteral("??"));
+    QString value = QStringLiteral("??");
+    if (known_[address]) {
+        value = Hex(registers_[address], 2);
+    } else if (assumed_[address]) {
+        value = Hex(registers_[address], 2) + QLatin1Char('~');
+    }
+    return Hex(address, 2) + QLatin1Char('=') + value;
 }
 
 void RegisterTable::SetValues(const Registers& registers, std::uint16_t keyWord) {
@@ -110,6 +115,16 @@ void RegisterTable::SetKnown(const Known& known, bool keyWordKnown) {
     }
     known_ = known;
     keyWordKnown_ = keyWordKnown;
+}
+
+void RegisterTable::SetAssumed(const Known& assumed) {
+    for (int cell = 0; cell < ListSize; ++cell) {
+        const std::uint8_t address = chip::RegisterAddress(cell);
+        if (assumed[address] != assumed_[address]) {
+            update(CellRect(cell));
+        }
+    }
+    assumed_ = assumed;
 }
 
 void RegisterTable::paintEvent(QPaintEvent* event) {

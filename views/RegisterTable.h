@@ -10,7 +10,7 @@ namespace views {
 
 // The 32 registers of a chip's register list, each as "address=value" in two-digit hex, four
 // to a row under the caption "寄存器", and the key word below them; a value not known
-// (SetKnown) as "??". It draws what it is given
+// (SetKnown) as "??", one only assumed (SetAssumed) followed by "~". It draws what it is given
 // and knows nothing of where the values come from.
 //
 // Cheap under traffic: the table has a fixed size from its font, so new values never lay
@@ -30,6 +30,8 @@ class RegisterTable final : public QWidget {
     void SetValues(const Registers& registers, std::uint16_t keyWord);
     // Which registers (by address) and whether the key word are known; all by default.
     void SetKnown(const Known& known, bool keyWordKnown);
+    // Which of the registers not known have a value that is only assumed; none by default.
+    void SetAssumed(const Known& assumed);
 
     std::uint8_t Value(std::uint8_t address) const { return registers_[address]; }
     std::uint16_t KeyWord() const { return keyWord_; }
@@ -53,6 +55,7 @@ class RegisterTable final : public QWidget {
     Registers registers_{};
     std::uint16_t keyWord_ = 0xFFFF;
     Known known_{};
+    Known assumed_{};
     bool keyWordKnown_ = true;
     bool hasValues_ = false;
     int cellWidth_ = 0;

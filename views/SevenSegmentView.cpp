@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
+#include <QTransform>
 
 namespace views {
 namespace {
@@ -15,6 +16,7 @@ const QColor Lit(255, 48, 32);
 const QColor Dark(58, 22, 20);
 const QColor Absent(70, 70, 70);
 const QColor Unknown(160, 160, 160);
+const QColor Hatch(16, 16, 16, 170);  // background lines across an assumed segment
 
 // The seven segments of a digit in a unit box 10 wide and 18 high, a (bit 0) to g (bit 6).
 QPolygonF Segment(int index) {
@@ -74,13 +76,21 @@ void SevenSegmentView::SetDigits(const Digits& digits, int digitCount) {
 }
 
 void SevenSegmentView::SetUnknown(const Digits& unknown) {
+    SetMarks(unknown_, unknown);
+}
+
+void SevenSegmentView::SetAssumed(const Digits& assumed) {
+    SetMarks(assumed_, assumed);
+}
+
+void SevenSegmentView::SetMarks(Digits& marks, const Digits& next) {
     for (int position = 0; position < digitCount_; ++position) {
         const auto p = static_cast<std::size_t>(position);
-        if (unknown[p] != unknown_[p]) {
+        if (next[p] != marks[p]) {
             update(CellRect(position));
         }
     }
-    unknown_ = unknown;
+    marks = next;
 }
 
 // Cells share the width evenly; each covers whole pixels, so a repaint of one digit never
@@ -130,9 +140,16 @@ void SevenSegmentView::paintEvent(QPaintEvent* event) {
             const qreal ratio = picture.devicePixelRatio();
             painter.drawPixmap(QPointF(cell.topLeft()), picture,
                                QRectF(0, 0, cell.width() * ratio, cell.height() * ratio));
-            const std::uint8_t unknown = unknown_[static_cast<std::size_t>(position)];
-            if (unknown != 0 && position < digitCount_) {
-                PaintUnknown(painter, cell, unknown);
+            if (position >= digitCount_) {
+                continue;
+            }
+            const auto p = static_cast<std::size_t>(position);
+            const auto assumed = static_cast<std::uint8_t>(assumed_[p] & ~unknown_[p]);
+            if (assumed != 0) {
+                PaintAssumed(painter, cell, assumed);
+            }
+            if (unknown_[p] != 0) {
+                PaintUnknown(painter, cell, unknown_[p]);
             }
         }
     }
@@ -166,26 +183,42 @@ QPixmap SevenSegmentView::Draw(std::uint8_t segments, bool absent) const {
     return picture;
 }
 
-// Dashed outlines over the unknown segments (rare: only the expected display has them, and
-// only until the digits are written), so they are drawn on the cell rather than cached.
+// Dashed outlines over the unknown segments (only the expected display has them, and only
+// until the digits are written), so they are drawn on the cell rather than cached.
 void SevenSegmentView::PaintUnknown(QPainter& painter, const QRect& cell,
                                     std::uint8_t unknown) const {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(cell.topLeft());
-    painter.scale(cell.width() / 12.0, cell.height() / 18.0);
-    QPen pen(Unknown, 0, Qt::DashLine);  // cosmetic: one pixel at any scale
-    painter.setPen(pen);
+    painter.setPen(QPen(Unknown, 0, Qt::DashLine));  // cosmetic: one pixel at any scale
     painter.setBrush(Qt::NoBrush);
+    Outline(painter, cell, unknown);
+    painter.restore();
+}
+
+// Assumed segments keep their colour, crossed by lines of the background.
+void SevenSegmentView::PaintAssumed(QPainter& painter, const QRect& cell,
+                                    std::uint8_t assumed) const {
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(Hatch, Qt::BDiagPattern));
+    Outline(painter, cell, assumed);
+    painter.restore();
+}
+
+// The chosen segments' shapes in the painter's pen and brush, mapped onto the cell (not by
+// scaling the painter, which would stretch a pattern brush with them).
+void SevenSegmentView::Outline(QPainter& painter, const QRect& cell, std::uint8_t segments) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    QTransform toCell;
+    toCell.translate(cell.left(), cell.top());
+    toCell.scale(cell.width() / 12.0, cell.height() / 18.0);
     for (int s = 0; s < 7; ++s) {
-        if ((unknown >> s & 1) != 0) {
-            painter.drawPolygon(Segment(s));
+        if ((segments >> s & 1) != 0) {
+            painter.drawPolygon(toCell.map(Segment(s)));
         }
     }
-    if ((unknown & 0x80) != 0) {
-        painter.drawEllipse(QPointF(10.3, 16.6), 0.9, 0.9);
+    if ((segments & 0x80) != 0) {
+        painter.drawEllipse(toCell.mapRect(QRectF(9.4, 15.7, 1.8, 1.8)));
     }
-    painter.restore();
 }
 
 }  // namespace views

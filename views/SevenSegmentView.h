@@ -13,7 +13,8 @@ namespace views {
 
 // A row of sixteen seven-segment digits with decimal points, position 0 on the right: lit
 // segments bright, dark ones dim, positions beyond the digit count as an empty outline, and
-// segments whose state is not known (SetUnknown) dark under a dashed outline.
+// segments whose state is not known (SetUnknown) dark under a dashed outline, and segments
+// whose state is only assumed (SetAssumed) in that state under a hatch.
 // It draws what it is given (segment bytes, 0 bit = lit) and knows nothing of where they
 // come from: a chip's snapshot, or a picture worked out from the transfers.
 //
@@ -37,10 +38,16 @@ class SevenSegmentView final : public QWidget {
     // Per position, the segments whose state is not known (a 1 bit each); none by default.
     // They are drawn dark, whatever `digits` says, under a dashed outline.
     void SetUnknown(const Digits& unknown);
+    // Per position, the segments whose state is only assumed; none by default. They are drawn
+    // as `digits` says, hatched.
+    void SetAssumed(const Digits& assumed);
 
     std::uint8_t ShownAt(int position) const { return shown_[static_cast<std::size_t>(position)]; }
     std::uint8_t UnknownAt(int position) const {
         return unknown_[static_cast<std::size_t>(position)];
+    }
+    std::uint8_t AssumedAt(int position) const {
+        return assumed_[static_cast<std::size_t>(position)];
     }
     int DigitCount() const { return digitCount_; }
 
@@ -52,13 +59,18 @@ class SevenSegmentView final : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Repaints the positions whose marks (unknown or assumed segments) change.
+    void SetMarks(Digits& marks, const Digits& next);
     QRect CellRect(int position) const;
     const QPixmap& CellPicture(int position);
     QPixmap Draw(std::uint8_t segments, bool absent) const;
     void PaintUnknown(QPainter& painter, const QRect& cell, std::uint8_t unknown) const;
+    void PaintAssumed(QPainter& painter, const QRect& cell, std::uint8_t assumed) const;
+    static void Outline(QPainter& painter, const QRect& cell, std::uint8_t segments);
 
     Digits shown_{};
     Digits unknown_{};
+    Digits assumed_{};
     int digitCount_ = chip::PositionCount;
     // Drawn on first use for the present cell size: one per segment byte, and the outline.
     std::array<QPixmap, 256> digitPictures_;

@@ -490,12 +490,24 @@
         <translation>Clear</translation>
     </message>
     <message>
-        <source>芯片按程序发出的指令应显示的内容。连接后未写过的为未知：段画作虚线，寄存器为 ??。</source>
-        <translation>What the chips should show after the commands the program sent them. What has not been written since the connection is unknown: segments drawn dashed, registers as ??.</translation>
-    </message>
-    <message>
         <source>、</source>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>假定：%1</source>
+        <translation>Assumed: %1</translation>
+    </message>
+    <message>
+        <source>扩展位译码</source>
+        <translation>extended decode</translation>
+    </message>
+    <message>
+        <source>未定义的指令</source>
+        <translation>undefined commands</translation>
+    </message>
+    <message>
+        <source>芯片按程序发出的指令应显示的内容。实心为已知；斜线为假定（芯片资料未规定，画的是模拟芯片的选择，寄存器值后加 ~）；连接后未写过的为未知（段画作虚线，寄存器为 ??）。</source>
+        <translation>What the chips should show after the commands the program sent them. Solid: known. Hatched: assumed (the chip tables leave it to the chip; drawn as the simulated chip does it, registers followed by ~). Not written since the connection: unknown (segments drawn dashed, registers as ??).</translation>
     </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 #include "expected/ExpectedDisplay.h"
 #include "mcp2210/Mcp2210Library.h"
 #include "platform/MainThread.h"
+#include "tests/expected/OtherChoicesChip.h"
 #include "tests/support/VirtualClock.h"
 #include "virtualboard/VirtualBoard.h"
 
@@ -18,13 +19,37 @@ namespace {
 constexpr int Port = 1;
 constexpr int Vt4412 = 2;  // the virtual board's chips start as this model
 
+// The expected display as the program feeds it, and beside it a chip that makes other
+// choices than the simulated one wherever the chip tables leave them to the chip (port 1's
+// commands that worked).
+struct BothChips final : TransferObserver {
+    explicit BothChips(const board::BoardWiring& wiring) : wiring(wiring) {}
+    void TransferDone(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
+                      const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) override {
+        display.TransferDone(chipSelect, tx, txCount, rx, rxCount, result);
+        if (result == 0 && (chipSelect & wiring.ChipSelectOf(Port)) != 0) {
+            for (std::size_t at = 0; at + 1 < txCount; at += 2) {
+                other.Execute(tx[at], tx[at + 1]);
+            }
+        }
+    }
+    void BridgeOpened() override {
+        display.BridgeOpened();
+        other = testsupport::OtherChoicesChip(chip::MaxDigits);
+    }
+    board::BoardWiring wiring;
+    expected::ExpectedDisplay display;
+    testsupport::OtherChoicesChip other{chip::MaxDigits};
+};
+
 // The program's whole road to the virtual board, with the expected display fed from the
 // bridge library's transfers as the program feeds it, on virtual time.
 struct Rig {
     virtualboard::VirtualBoard board{virtualboard::Pacing::Accounted};
     mcp2210::Mcp2210Library library{board.HidBus(), board.Wiring()};
-    expected::ExpectedDisplay display;
-    LoggingBridge bridge{library, display};
+    BothChips chips{board.Wiring()};
+    expected::ExpectedDisplay& display = chips.display;
+    LoggingBridge bridge{library, chips};
     SpiBus bus{bridge};
     bool ended = false;
 
@@ -104,8 +129,17 @@ TEST(ExpectedDisplayOnTheVirtualBoard, AfterEachDemonstrationsFirstCycleItMatche
                 EXPECT_EQ(seen.chip.shown[at] & knownShown, chip.shown[at] & knownShown)
                     << "position " << p;
             }
-            if (!seen.blinkUnknown) {
-                EXPECT_EQ(seen.chip.blinking[at], chip.blinking[at]) << "position " << p;
+        }
+        // Nothing the choices of the simulated chip decide is drawn as known.
+        for (std::int64_t later = 0; later < 1'000'000; later += 130'000) {
+            const std::int64_t nowUs = clock.NowUs() + later;
+            const expected::ExpectedSnapshot then = rig.display.Snapshot(Port, nowUs);
+            for (int p = 0; p < then.chip.digitCount; ++p) {
+                const auto at = static_cast<std::size_t>(p);
+                const auto known =
+                    static_cast<std::uint8_t>(~(then.unknownShown[at] | then.assumedShown[at]));
+                EXPECT_EQ(then.chip.shown[at] & known, rig.chips.other.Shown(p, nowUs) & known)
+                    << "position " << p;
             }
         }
         // The hexadecimal count shows letters whose look the never written extended decode

@@ -36,7 +36,12 @@ bool NothingKnown(const ExpectedSnapshot& s) {
             return false;
         }
     }
-    return !s.keyWordKnown && s.blinkUnknown && s.mappingUnknown;
+    for (std::uint8_t assumed : s.assumedShown) {
+        if (assumed != 0) {
+            return false;
+        }
+    }
+    return !s.keyWordKnown && !s.mappingAssumed && !s.decodeAssumed && !s.undefinedCommand;
 }
 
 TEST_F(ExpectedDisplayFeed, NothingIsKnownBeforeTheFirstWriteAndAfterTheBridgeIsOpenedAgain) {
@@ -72,10 +77,9 @@ TEST_F(ExpectedDisplayFeed, EachCommandMakesKnownWhatItSetsAndNoMore) {
         {"group", {0x1d, 0xfe}, 15, 0x00},
         {"one segment", {0x1c, 0x1f}, 3, 0x7f},
         {"two segments", {0x1c, 0x1f, 0x1c, 0x18}, 3, 0x7e},
-        // A and H differ in segment a only; without the extended decode written, that one
-        // segment is not known.
-        {"letter, decode setting unknown", {0x1b, 0x0a}, 0, 0x01},
-        {"letter, decode setting written", {0x1e, 0x00, 0x1b, 0x0a}, 0, 0x00},
+        // A letter's shape is the chip's: assumed, not unknown (tests/expected/KnowledgeTest).
+        {"letter", {0x1b, 0x0a}, 0, 0x00},
+        {"undefined command after a digit", {0x05, 0x92, 0x1f, 0x00}, 5, 0x00},
         {"group, then a failed transfer", {0x1d, 0x00}, 4, 0x00},
     };
     for (const Case& c : cases) {
@@ -100,6 +104,26 @@ TEST_F(ExpectedDisplayFeed, AModelWithoutChipSelectTakesTheOtherPortsCommands) {
     display.SetModel(1, Vt4412);
     Send(2, {0x1b, 0x02});
     EXPECT_EQ(At(1).chip.shown[0], 0xf9);  // port 1's chip has its own select
+}
+
+// Under a model with a chip select a port takes only its own commands; without, both ports'.
+// What was worked out under one kind does not hold under the other.
+TEST_F(ExpectedDisplayFeed, APortIsForgottenWhenItsModelChangesWhichCommandsReachIt) {
+    constexpr int Vt4414 = 4;  // 4 digits, no chip select
+    constexpr int Vt4413 = 3;  // 9 digits, chip select
+    display.SetModel(1, Vt4414);
+    Send(2, {0x00, 0xc0});  // reaches port 1's chip too
+    EXPECT_EQ(At(1).unknownShown[0], 0x00);
+    display.SetModel(1, Vt4412);
+    EXPECT_TRUE(NothingKnown(At(1)));
+
+    Send(1, {0x1d, 0x00});
+    Send(2, {0x1d, 0xff});  // does not reach port 1 under a chip select
+    EXPECT_EQ(At(1).unknownShown[0], 0x00);
+    display.SetModel(1, Vt4413);  // a chip select still: nothing changes
+    EXPECT_EQ(At(1).unknownShown[0], 0x00);
+    display.SetModel(1, Vt4414);  // under this model the dark group would have reached it
+    EXPECT_TRUE(NothingKnown(At(1)));
 }
 
 TEST_F(ExpectedDisplayFeed, TheNewestTransfersAreKeptAndTheOnesLeftOutCounted) {

@@ -1,6 +1,8 @@
 // The drawing widgets on their own, fed plain values as any window feeds them.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QApplication>
 #include <QImage>
 #include <QScreen>
@@ -88,6 +90,34 @@ TEST(SevenSegmentViewTest, UnknownSegmentsAreNeverDrawnLit) {
     EXPECT_EQ(probe.SegmentA(1), Lit);
 }
 
+// Segments whose state is only assumed keep their colour under a hatch: still seen lit, but
+// never drawn like a known one.
+TEST(SevenSegmentViewTest, AssumedSegmentsAreDrawnInTheirStateHatched) {
+    views::SevenSegmentView view;
+    view.resize(900, 120);  // big enough for the hatch to show on one bar
+    views::SevenSegmentView::Digits digits;
+    digits.fill(0x80);
+    views::SevenSegmentView::Digits assumed{};
+    assumed[1] = 0x01;  // segment a of position 1
+    view.SetDigits(digits, 16);
+    view.SetAssumed(assumed);
+    const Probe probe = Grab(view);
+    auto litAlongA = [&probe](int position) {
+        int lit = 0;
+        int samples = 0;
+        for (double x = 3.5; x <= 6.5; x += 0.05, ++samples) {
+            lit += probe.At(position, x, 1.5) == Lit ? 1 : 0;
+        }
+        return std::pair{lit, samples};
+    };
+    const auto [knownLit, samples] = litAlongA(0);
+    EXPECT_EQ(knownLit, samples);
+    const int assumedLit = litAlongA(1).first;
+    EXPECT_GT(assumedLit, 0);
+    EXPECT_LT(assumedLit, samples * 9 / 10);
+    EXPECT_EQ(view.AssumedAt(1), 0x01);
+}
+
 TEST(RegisterTableTest, ListsTheRegistersByAddressFourToARowAndTheKeyWord) {
     views::RegisterTable table;
     views::RegisterTable::Registers registers{};
@@ -120,6 +150,14 @@ TEST(RegisterTableTest, ListsTheRegistersByAddressFourToARowAndTheKeyWord) {
     EXPECT_EQ(unknown[7], QStringLiteral("18=ff  19=ff  1a=ff  1b=??"));
     EXPECT_EQ(unknown[9], QStringLiteral("按键字=????"));
     EXPECT_EQ(table.sizeHint(), size);
+
+    // A value only assumed shows with "~".
+    known[0x1a] = false;
+    views::RegisterTable::Known assumed{};
+    assumed[0x1a] = true;
+    table.SetKnown(known, true);
+    table.SetAssumed(assumed);
+    EXPECT_EQ(table.Text().split('\n')[7], QStringLiteral("18=ff  19=ff  1a=ff~  1b=??"));
 }
 
 TEST(SpiLogViewTest, KeepsTheNewestLinesAndCutsLongOnes) {
