@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <optional>
+
 #include <string_view>
 
 #include "platform/QuotedText.h"
@@ -9,6 +11,7 @@ namespace {
 
 constexpr std::string_view SpiLogOption = "--spi-log";
 constexpr std::string_view LangOption = "--lang";
+constexpr std::string_view WireCaptureOption = "--wire-capture";
 constexpr std::string_view VirtualFaultOption = "--virtual-fault";
 
 // The value of an option given as "--option VALUE" or "--option=VALUE" at args[i]; moves i
@@ -60,6 +63,19 @@ CommandLine Refuse(const std::string& problem) {
                 "vt441x-tester: " + problem + "\n\n" + CommandLine::Usage());
 }
 
+// An option's file name into `slot`, once; the refusal when it is empty or given again.
+std::optional<CommandLine> TakeFileName(std::string_view option, const std::string& value,
+                                        std::string& slot) {
+    if (value.empty()) {
+        return Refuse(std::string(option) + " needs a file name");
+    }
+    if (!slot.empty()) {
+        return Refuse(GivenTwice(option));
+    }
+    slot = value;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string CommandLine::Usage() {
@@ -84,6 +100,10 @@ std::string CommandLine::Usage() {
            "  --expected-display  open a window beside the main one showing what the chips\n"
            "                    should display after the commands sent to them, and the SPI\n"
            "                    traffic with each command in words\n"
+           "  --wire-capture FILE\n"
+           "                    with --virtual-board: write its SPI wire (chip selects,\n"
+           "                    clock, data out and in) to FILE as a value change dump\n"
+           "                    (VCD) for a logic analyser's software; may be given once\n"
            "  --check-board     open the first bridge, check every fact the program relies\n"
            "                    on (one line each as soon as it is found: ok or DIFFERS,\n"
            "                    what is expected, what the bridge reports), print a summary\n"
@@ -124,13 +144,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             }
             line.virtualFaults.push_back(value);
         } else if (OptionValue(args, i, SpiLogOption, value)) {
-            if (value.empty()) {
-                return Refuse("--spi-log needs a file name");
+            if (const auto refused = TakeFileName(SpiLogOption, value, line.spiLogFile)) {
+                return *refused;
             }
-            if (!line.spiLogFile.empty()) {
-                return Refuse(GivenTwice(SpiLogOption));
+        } else if (OptionValue(args, i, WireCaptureOption, value)) {
+            if (const auto refused = TakeFileName(WireCaptureOption, value, line.wireCaptureFile)) {
+                return *refused;
             }
-            line.spiLogFile = value;
         } else if (OptionValue(args, i, LangOption, value)) {
             if (value != "zh" && value != "en") {
                 return Refuse("--lang needs zh or en");
@@ -145,6 +165,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     }
     if (!line.virtualFaults.empty() && !line.virtualBoard) {
         return Refuse("--virtual-fault works with --virtual-board only");
+    }
+    if (!line.wireCaptureFile.empty() && !line.virtualBoard) {
+        return Refuse("--wire-capture works with --virtual-board only");
     }
     return line;
 }

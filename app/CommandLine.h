@@ -10,6 +10,8 @@
 //                     standard output); once only
 //   --lang zh|en      the window's language, whatever the locale (or --lang=zh|en); once only
 //   --expected-display  open the window of what the chips should show
+//   --wire-capture FILE  with --virtual-board: its SPI wire as a VCD file (or
+//                     --wire-capture=FILE); once only
 //   --check-board     check the bridge against what the driver relies on, print, exit
 //   --version, --help
 // Without options the program uses a real board over USB.
@@ -21,6 +23,7 @@ struct CommandLine {
     std::string spiLogFile;                  // empty: no log file
     std::string language;                    // "zh", "en", or empty: the locale's
     bool expectedDisplay = false;
+    std::string wireCaptureFile;  // empty: none
     bool checkBoard = false;
 
     // Set when the program is to end at once with `exitCode` (help, version, bad usage: an

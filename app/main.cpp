@@ -2,6 +2,7 @@
 // runs the message loop. The bridge outlives the window, whose close ends every thread.
 #include <QApplication>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -24,12 +25,46 @@
 #include "platform/CloseSignals.h"
 #include "platform/ErrorLineWriter.h"
 #include "platform/QtMessageLines.h"
+#include "platform/QuotedText.h"
 #include "platform/ShowMessage.h"
 #include "platform/StandardDescriptors.h"
 #include "platform/WriteSignals.h"
 #include "platform/X11BlockedClose.h"
+#include "virtualboard/WireCapture.h"
 
 namespace {
+
+// With --wire-capture, the virtual board's wire to its file from now on; a file that cannot be
+// written is said on the standard error and the program goes on without it.
+std::unique_ptr<virtualboard::WireCapture> StartWireCapture(const CommandLine& options,
+                                                            BridgeStack& bridges,
+                                                            platform::ErrorLineWriter& err) {
+    virtualboard::VirtualBoard* board = bridges.Board();
+    if (options.wireCaptureFile.empty() || board == nullptr) {
+        return nullptr;
+    }
+    std::string why;
+    auto capture = virtualboard::WireCapture::Open(options.wireCaptureFile, board->Wiring(), &why);
+    if (!capture) {
+        err.Write("the wire capture " + platform::QuotedText(options.wireCaptureFile) +
+                  " cannot be written (" + why + "); going on without it");
+        return nullptr;
+    }
+    board->CaptureWire(capture.get());
+    return capture;
+}
+
+void EndWireCapture(BridgeStack& bridges, virtualboard::WireCapture* capture,
+                    platform::ErrorLineWriter& err) {
+    if (capture == nullptr) {
+        return;
+    }
+    bridges.Board()->CaptureWire(nullptr);
+    const std::string trouble = capture->Close(std::chrono::milliseconds(500));
+    if (!trouble.empty()) {
+        err.Write("the wire capture is not whole: " + trouble);
+    }
+}
 
 // Returns the exit status: 0 after the window's close, 128 + the signal's number after a
 // signal that asked for it.
@@ -40,6 +75,8 @@ int Run(QApplication& app, const CommandLine& options,
     BridgeStack bridges(options,
                         [err](const std::string& reason) { ReportSpiLogTrouble(reason, *err); });
 
+    const std::unique_ptr<virtualboard::WireCapture> wire =
+        StartWireCapture(options, bridges, *err);
     TForm1 window(nullptr, bridges.Library(), bridges.Wiring());
     // Before the monitor's first poll, 50 ms after the window started it.
     const OpenFailureReport report(
@@ -76,9 +113,11 @@ int Run(QApplication& app, const CommandLine& options,
         if (SpiLog* log = bridges.Log()) {
             log->CloseFile();
         }
+        EndWireCapture(bridges, wire.get(), *err);
         std::fflush(nullptr);
         std::_Exit(status);
     }
+    EndWireCapture(bridges, wire.get(), *err);
     return status;
 }
 

@@ -26,9 +26,22 @@ QString RegisterName(std::uint8_t address) {
     return space >= 0 ? shown.mid(space + 1) : shown;
 }
 
+// The decimal digits' shapes (segments a-g, a 0 bit lit), as the chip tables decode them.
+constexpr std::array<std::uint8_t, 10> DecimalShapes = {0x40, 0x79, 0x24, 0x30, 0x19,
+                                                        0x12, 0x02, 0x78, 0x00, 0x10};
+
 QString Pattern(std::uint8_t segments) {
     if (segments == chip::DarkSegments) {
         return Tr(texts::AllDark);
+    }
+    const auto shape = static_cast<std::uint8_t>(segments & ~chip::DecimalPointBit);
+    for (std::size_t digit = 0; digit < DecimalShapes.size(); ++digit) {
+        if (DecimalShapes[digit] == shape) {
+            const bool point = (segments & chip::DecimalPointBit) == 0;
+            return QStringLiteral("\"%1%2\"")
+                .arg(digit)
+                .arg(point ? QStringLiteral(".") : QString());
+        }
     }
     return Tr(texts::LitSegments).arg(CommandDecoder::SegmentNames(segments, false));
 }

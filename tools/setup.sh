@@ -1,5 +1,6 @@
 # Shared by ./run and ./test: installs the Debian packages the build and the program need
-# (help2man makes the manual page), only those that are missing, so a second run is quick.
+# (help2man makes the manual page; sigrok-cli reads the virtual board's wire in a test), only
+# those that are missing, so a second run is quick.
 set -euo pipefail
 
 VT_PACKAGES=(
@@ -9,6 +10,7 @@ VT_PACKAGES=(
   libgtest-dev libgmock-dev
   help2man
   fonts-noto-cjk
+  sigrok-cli
 )
 
 # For the program in a real window (tests/e2e/run.sh, docs/make-screenshots.sh) and the

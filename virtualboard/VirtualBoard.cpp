@@ -9,6 +9,9 @@ VirtualBoard::VirtualBoard(Pacing pacing, bool pluggedIn, const board::BoardWiri
     bridge_.SetTransferHook([this](const TransferRecord& record) {
         log_.Add(record.chipSelects, record.tx.data(), record.tx.size(), record.rx.data(),
                  record.rx.size());
+        if (WireCapture* capture = capture_.load()) {
+            capture->Transaction(record, bridge_.CurrentSpiSettings(), bridge_.NowUs());
+        }
         observer_.Notify();
     });
 }

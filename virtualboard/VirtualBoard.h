@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "virtualboard/FaultPlan.h"
 #include "virtualboard/SimulatedBridge.h"
 #include "virtualboard/VirtualHidBus.h"
+#include "virtualboard/WireCapture.h"
 
 namespace virtualboard {
 
@@ -62,7 +64,12 @@ class VirtualBoard {
     // has returned, the observer it replaced is not running and is never called again.
     void SetChangeObserver(std::function<void()> observer) { observer_.Set(std::move(observer)); }
 
+    // From now on every SPI transaction also goes to `capture` as the wire carried it (the
+    // bridge's settings at its end); null stops that. The capture outlives its use here.
+    void CaptureWire(WireCapture* capture) { capture_.store(capture); }
+
   private:
+    std::atomic<WireCapture*> capture_{nullptr};
     SpiLog log_;
     chip::SimulatedChip chip1_;
     chip::SimulatedChip chip2_;

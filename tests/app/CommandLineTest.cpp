@@ -28,6 +28,9 @@ const OptionRow kRows[] = {
     {{"--spi-log", "spi.txt"}, false, 0, false, "spi.txt", "", false},
     {{"--spi-log=spi.txt", "--virtual-board"}, false, 0, true, "spi.txt", "", false},
     {{"--spi-log", "-"}, false, 0, false, "-", "", false},
+    {{"--virtual-board", "--wire-capture", "w.vcd"}, false, 0, true, "", "", false},
+    {{"--wire-capture", "w.vcd"}, true, 2, false, "", "", true},
+    {{"--virtual-board", "--wire-capture"}, true, 2, false, "", "", true},
     {{"--expected-display"}, false, 0, false, "", "", false, true},
     {{"--virtual-board", "--expected-display"}, false, 0, true, "", "", false, true},
     {{"--expected-display=1"}, true, 2, false, "", "", true},
@@ -62,6 +65,9 @@ const RefusalRow kRefusals[] = {
     {{"--spi-log", "a.log", "--spi-log", "b.log"}, "--spi-log may be given only once"},
     {{"--spi-log=a.log", "--spi-log=a.log"}, "--spi-log may be given only once"},
     {{"--lang=zh", "--lang", "en"}, "--lang may be given only once"},
+    {{"--virtual-board", "--wire-capture=a.vcd", "--wire-capture", "b.vcd"},
+     "--wire-capture may be given only once"},
+    {{"--wire-capture", "a.vcd"}, "--wire-capture works with --virtual-board only"},
     {{"--lang", "en", "--lang", "en"}, "--lang may be given only once"},
     {{"--lang", "en", "--lang", "fr"}, "--lang needs zh or en"},
     {{"--bogus"}, "unknown option \"--bogus\""},
@@ -109,8 +115,9 @@ TEST(CommandLine, RefusalsSayTheProblemOnOneLine) {
 
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string usage = CommandLine::Usage();
-    for (const char* option : {"--virtual-board", "--virtual-fault NAME", "--spi-log FILE",
-                               "--expected-display", "--check-board", "--version", "--help"}) {
+    for (const char* option :
+         {"--virtual-board", "--virtual-fault NAME", "--spi-log FILE", "--wire-capture FILE",
+          "--expected-display", "--check-board", "--version", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -18,7 +18,10 @@ struct DecodeCase {
 // Every kind of register, and what is not a register.
 TEST(CommandDecoder, EachRegisterKindIsNamedAndItsValueExplained) {
     const DecodeCase cases[] = {
-        {0x00, 0xc0, "第0位显示寄存器: 亮段 a b c d e f"},
+        // A decimal digit's shape is named, its point after it when lit.
+        {0x00, 0xc0, "第0位显示寄存器: \"0\""},
+        {0x05, 0x12, "第5位显示寄存器: \"5.\""},
+        {0x01, 0x88, "第1位显示寄存器: 亮段 a b c e f g"},
         {0x0f, 0x7f, "第15位显示寄存器: 亮段 dp"},
         {0x03, 0xff, "第3位显示寄存器: 全暗"},
         {0x10, 0x80, "第0位段闪烁控制: 闪烁段 dp"},
