@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <cstdint>
 
+#include "card/KeyIndicator.h"
 #include "card/testCard.h"
 #include "platform/TImage.h"
 #include "platform/TSpinEdit.h"
