@@ -10,12 +10,6 @@
 #include "app/Language.h"
 #include "tests/card/CardFixture.h"
 
-// Names the language in a case's name and where a case fails. In the namespace of Language,
-// where the test's printer looks; of this file only.
-static void PrintTo(Language language, std::ostream* out) {
-    *out << (language == Language::English ? "English" : "Chinese");
-}
-
 namespace {
 
 QString Q(const char* utf8) {
