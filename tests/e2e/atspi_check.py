@@ -5,7 +5,7 @@
     atspi_check.py names            every control of the main window has its role, name and
                                     description, in Chinese; the keys are indicators
     atspi_check.py focus            the control with the focus: ROLE|NAME|CARD
-    atspi_check.py pressed PORT     the keys of card PORT shown pressed, by number
+    atspi_check.py pressed PORT     the keys of card PORT shown pressed, by number, or none
     atspi_check.py centre TITLE PANEL NAME
                                     the screen point at the middle of the push button NAME in
                                     the panel PANEL of the window TITLE
@@ -170,7 +170,7 @@ def main(args):
         card = cards(main_window).get("接口" + args[1])
         pressed = sorted(int(KEY_NAME.match(n.name).group(1)) for n in walk(card)
                          if KEY_NAME.match(n.name or "") and n.name.endswith("按下"))
-        print(" ".join(str(k) for k in pressed))
+        print(" ".join(str(k) for k in pressed) or "none")
         return 0
     if len(args) == 4 and args[0] == "centre":
         top = window(args[1])

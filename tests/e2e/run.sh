@@ -182,12 +182,16 @@ if [ -n "$atspi" ]; then
   key_centre=$(vt_atspi_check centre "$VT_BOARD_TITLE" 接口1 0) ||
     fail "no key 0 on the virtual board's port 1: $key_centre"
   read -r key_x key_y <<<"$key_centre"
-  pressed_on() { [ "$(vt_atspi_check pressed "$1")" "$2" "" ]; }
+  some_pressed() {
+    local keys
+    keys=$(vt_atspi_check pressed 1) && [ "$keys" != none ]
+  }
+  none_pressed() { [ "$(vt_atspi_check pressed 1)" = none ]; }
   xdotool mousemove --sync "$key_x" "$key_y" mousedown 1
-  vt_poll 5 "a key of card 1 named pressed" pressed_on 1 != || fail "no key of card 1 is named pressed"
-  [ -z "$(vt_atspi_check pressed 2)" ] || fail "card 2 shows a key of port 1"
+  vt_poll 5 "a key of card 1 named pressed" some_pressed || fail "no key of card 1 is named pressed"
+  [ "$(vt_atspi_check pressed 2)" = none ] || fail "card 2 shows a key of port 1"
   xdotool mouseup 1
-  vt_poll 5 "card 1's keys named released" pressed_on 1 = || fail "a key of card 1 stays named pressed"
+  vt_poll 5 "card 1's keys named released" none_pressed || fail "a key of card 1 stays named pressed"
 fi
 
 # Close the window as a window manager would; the program must end with 0 within 2 s.
