@@ -94,6 +94,8 @@ TForm1::TForm1(QWidget* owner, BridgeLibrary& bridge, const board::BoardWiring& 
         CreateControls();
         Card1 = MakeCard(QT_TRANSLATE_NOOP("vt441x", "接口1"), 80, Image_port1);
         Card2 = MakeCard(QT_TRANSLATE_NOOP("vt441x", "接口2"), 375, Image_port2);
+        OrderTabStops();
+        CreateShortcuts();
         session_->StartMonitor(*this);
     } catch (...) {
         DeleteCards();
@@ -140,6 +142,7 @@ void TForm1::CreateControls() {
     Image_port2 = MakeImage(BoardPicture(2), 320, 152, 105, 105);
     Image_port2->hide();
     MakeTrackBar();
+    NameTrackBar();
 }
 
 QLabel* TForm1::MakeLabel(const char* text, int left, int top, int width, int height) {
@@ -212,6 +215,7 @@ void TForm1::TrackBar1Change() {
     const std::uint32_t bitRate = bitrate::BitRateAt(TrackBar1->value());
     Label2->setText(QString::number(bitRate / 1000) + "kbps");
     FitLabel(Label2, 28, 13);
+    DescribeBitRate();
     // No bus call while not connected: each connection starts at 64 kbit/s anyway.
     if (Connected.load() && !busReleased_) {
         SpiBus::Hold(Bus())->SetBitRate(bitRate);

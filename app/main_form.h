@@ -24,9 +24,10 @@
 class TTestCard;
 
 // The main window: the connection status, the bit-rate track bar and the test cards of the
-// two ports. It builds the session that owns the bus (the one SPI channel, the bus lock and
-// the connection flag that every bus user consults), the connection monitor and the running
-// demonstrations.
+// two ports. Tab visits the track bar, then each card's controls as they stand; Ctrl+Q (and
+// the platform's close and quit keys) closes the window as its close box does. It builds the
+// session that owns the bus (the one SPI channel, the bus lock and the connection flag that every
+// bus user consults), the connection monitor and the running demonstrations.
 class TForm1 : public QWidget, public MonitorWindow {
     Q_OBJECT
     // Built first: Connected, BusLock and Channel below refer into its bus.
@@ -123,6 +124,11 @@ class TForm1 : public QWidget, public MonitorWindow {
     void MakeScaleLabels();
     void MakeTrackBar();
     TTestCard* MakeCard(const char* caption, int left, const TImage* picture);
+    // The keyboard and assistive technologies (main_form_access.cpp).
+    void OrderTabStops();
+    void CreateShortcuts();
+    void NameTrackBar();
+    void DescribeBitRate();
     TTestCard* CardOf(std::int32_t port) const;
     // The cards go before the session, whose registry of runners they leave.
     void DeleteCards();

@@ -5,10 +5,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <algorithm>
 
 #include "card/CardTexts.h"
+#include "card/KeyIndicator.h"
 #include "chip/ChipTables.h"
 #include "demos/tests.h"
 #include "platform/MainThread.h"
@@ -72,7 +72,7 @@ void TTestCard::ShowKeys(std::uint16_t keys) {
     LastKeys = keys;
     for (std::size_t i = 0; i < KeyButtons.size(); ++i) {
         const unsigned bit = (i + 8) % 16;  // the lower two rows show the low byte
-        KeyButtons[i]->setChecked(((keys >> bit) & 1U) == 0);
+        KeyButtons[i]->SetPressed(((keys >> bit) & 1U) == 0);
     }
 }
 
@@ -183,7 +183,11 @@ void TTestCard::ShowWidth(bool shown) {
     WidthEdit->setVisible(shown);
 }
 
+// A spin edit is named after the caption it stands beside, which changes with the choice.
 void TTestCard::SetCaption(QLabel* label, const char* text) {
     label->setText(platform::Tr(text));
     label->adjustSize();
+    if (QWidget* control = label->buddy()) {
+        control->setAccessibleName(label->text());
+    }
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "bus/SpiBus.h"
 #include "demos/RunnerRegistry.h"
@@ -13,14 +14,18 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QToolButton;
 class TImage;
+class TKeyIndicator;
 class TSpinEdit;
 class TTests;
 
 // The panel of one port: its connector picture, the chip model, a demonstration with its two
 // settings and Start and Stop, a one-register write, and sixteen buttons showing the key word
 // the chip returns with every command.
+//
+// The keyboard reaches every control but the key display, in the order they stand on the card
+// (TabStops); Return in the data field presses Send. Every control has an accessible name and
+// description in the window's language.
 //
 // Everything here runs on the user-interface thread. The card borrows the bus (Bind) and
 // starts demonstration runners that free themselves; it registers them in the registry it was
@@ -44,8 +49,11 @@ class TTestCard : public QGroupBox {
     // Borrows the bus (null: none) and sets the port's chip select (1 or 2).
     void Bind(SpiBus* bus, std::int32_t chipSelect);
     // Shows a key word: button i is down while bit (i + 8) mod 16 is 0. A word equal to the
-    // one shown changes nothing, so keys toggled by hand stay until a different word arrives.
+    // one shown changes nothing. The buttons show the chip's word only: a click changes none.
     void ShowKeys(std::uint16_t keys);
+    // The controls the Tab key visits, in the order they stand on the card: top to bottom,
+    // left to right. Of the three format buttons only the checked one is a tab stop.
+    std::vector<QWidget*> TabStops() const;
 
     // Handlers of the card's controls; the lists' handlers run when the user picks an entry.
     void ModelChange();
@@ -92,7 +100,7 @@ class TTestCard : public QGroupBox {
     QPushButton* StopButton = nullptr;
     QPushButton* SendButton = nullptr;
     QGroupBox* CommandBox = nullptr;
-    std::array<QToolButton*, 16> KeyButtons{};
+    std::array<TKeyIndicator*, 16> KeyButtons{};
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -109,6 +117,12 @@ class TTestCard : public QGroupBox {
     void CreateLists();
     void CreateKeyButtons();
     void CreatePicture();
+    // After construction: the tab order, the labels' buddies, the accessible texts.
+    void OrderTabStops();
+    void NameControls();
+    // The checked format button is the group's tab stop; the others take the focus by a
+    // click or the arrow keys, as radio buttons do.
+    void FollowCheckedFormat();
     // Labels size themselves to their text, also after the font changes.
     void FitLabels();
 

@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 
 #include "card/CardTexts.h"
+#include "card/KeyIndicator.h"
 #include "card/testCard.h"
 #include "chip/ChipTables.h"
 #include "platform/TImage.h"
@@ -80,6 +80,8 @@ TTestCard::TTestCard(QWidget* owner, RunnerRegistry& runners) : QGroupBox(owner)
     CreateLists();
     CreateKeyButtons();
     CreatePicture();
+    OrderTabStops();
+    NameControls();
 }
 
 void TTestCard::CreateCommandBox() {
@@ -140,12 +142,18 @@ void TTestCard::CreateFormatRadios() {
             HexClick();
         }
     });
+    for (QRadioButton* radio : {BinaryRadio, DecimalRadio, HexRadio}) {
+        connect(radio, &QRadioButton::toggled, this, [this] { FollowCheckedFormat(); });
+    }
+    FollowCheckedFormat();
 }
 
 void TTestCard::CreateEntryControls() {
     DataEdit = new QLineEdit(CommandBox);
     DataEdit->setGeometry(78, 52, 80, LineHeight);
     DataEdit->setText(Text(card::HexPrefix));
+    // Return presses Send: the same path, so nothing is sent while Send is disabled.
+    connect(DataEdit, &QLineEdit::returnPressed, SendButton, &QAbstractButton::click);
 }
 
 void TTestCard::CreateLists() {
@@ -156,16 +164,12 @@ void TTestCard::CreateLists() {
     connect(DemoCombo, &QComboBox::activated, this, [this](int) { DemoChange(); });
 }
 
-// Row by row, so key i sits at row i / 4, column i % 4. Each key toggles on its own.
+// Row by row, so key i sits at row i / 4, column i % 4. Each shows the chip's word only.
 void TTestCard::CreateKeyButtons() {
     for (int i = 0; i < static_cast<int>(KeyButtons.size()); ++i) {
-        auto* key = new QToolButton(this);
-        key->setText(QString::number(i));
+        auto* key = new TKeyIndicator(this, i);
         key->setGeometry(KeyGridLeft + KeyPitch * (i % 4), KeyGridTop + KeyPitch * (i / 4), KeySize,
                          KeySize);
-        key->setCheckable(true);
-        key->setChecked(false);
-        key->setFocusPolicy(Qt::NoFocus);  // a speed button: no tab stop, no Space to toggle
         KeyButtons[static_cast<std::size_t>(i)] = key;
     }
 }

@@ -15,11 +15,14 @@ VT_PACKAGES=(
 
 # For the program in a real window (tests/e2e/run.sh, docs/make-screenshots.sh) and the
 # Debian package (packaging/check-deb.sh): an X server without a screen, input by xdotool,
-# window sizes (xwininfo), screenshots (ImageMagick), Xlib for tests/e2e's X tool, what
-# CPack needs to find the package's dependencies, Debian's checks of a package (lintian,
-# appstreamcli, man) and the clean tree it is installed into.
+# window sizes (xwininfo), screenshots (ImageMagick), Xlib for tests/e2e's X tool, a session
+# bus with the AT-SPI bus and Python's binding to it for the screen reader's view (pgrep, of
+# procps, to see that they ended), what CPack needs to find the package's dependencies,
+# Debian's checks of a package (lintian, appstreamcli, man) and the clean tree it is
+# installed into.
 VT_DESKTOP_TEST_PACKAGES=(
   xvfb xdotool x11-utils imagemagick libx11-dev
+  dbus at-spi2-core python3-pyatspi procps
   dpkg-dev file desktop-file-utils
   lintian appstream man-db debootstrap
 )

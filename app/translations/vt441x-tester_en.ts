@@ -508,6 +508,72 @@
     <message>
         <source>芯片按程序发出的指令应显示的内容。实心为已知；斜线为假定（芯片资料未规定，画的是模拟芯片的选择，寄存器值后加 ~）；连接后未写过的为未知（段画作虚线，寄存器为 ??）。</source>
         <translation>What the chips should show after the commands the program sent them. Solid: known. Hatched: assumed (the chip tables leave it to the chip; drawn as the simulated chip does it, registers followed by ~). Not written since the connection: unknown (segments drawn dashed, registers as ??).</translation>
+        <source>SPI 位速率，现为 %1 kbps（24 至 128 kbps）</source>
+        <translation>SPI bit rate, now %1 kbps (24 to 128 kbps)</translation>
+    </message>
+    <message>
+        <source>按键 %1：按下</source>
+        <translation>Key %1: pressed</translation>
+    </message>
+    <message>
+        <source>按键 %1：松开</source>
+        <translation>Key %1: released</translation>
+    </message>
+    <message>
+        <source>芯片回复的按键状态，只能查看</source>
+        <translation>The key as the chip reports it; it can only be read</translation>
+    </message>
+    <message>
+        <source>接口位置图</source>
+        <translation>Where the port is on the board</translation>
+    </message>
+    <message>
+        <source>此接口上芯片的型号</source>
+        <translation>The model of the chip on this port</translation>
+    </message>
+    <message>
+        <source>要运行的演示程序</source>
+        <translation>The demonstration to run</translation>
+    </message>
+    <message>
+        <source>演示程序的设置：最低位所在的位置</source>
+        <translation>Demonstration setting: the position of the lowest digit</translation>
+    </message>
+    <message>
+        <source>演示程序的设置：使用的位数</source>
+        <translation>Demonstration setting: how many digits it uses</translation>
+    </message>
+    <message>
+        <source>在此接口上运行所选的演示程序</source>
+        <translation>Runs the chosen demonstration on this port</translation>
+    </message>
+    <message>
+        <source>停止此接口上运行的演示程序</source>
+        <translation>Stops the demonstration running on this port</translation>
+    </message>
+    <message>
+        <source>要写入的寄存器</source>
+        <translation>The register to write</translation>
+    </message>
+    <message>
+        <source>要写入的字节，按所选格式输入；回车键与“发送”相同</source>
+        <translation>The byte to write, in the chosen format; Return does what Send does</translation>
+    </message>
+    <message>
+        <source>数据以二进制输入，以 0b 开头</source>
+        <translation>The data is typed in binary, after 0b</translation>
+    </message>
+    <message>
+        <source>数据以十进制输入</source>
+        <translation>The data is typed in decimal</translation>
+    </message>
+    <message>
+        <source>数据以十六进制输入，以 0x 开头</source>
+        <translation>The data is typed in hexadecimal, after 0x</translation>
+    </message>
+    <message>
+        <source>把数据写入此接口芯片的目标寄存器</source>
+        <translation>Writes the data to the register of this port&apos;s chip</translation>
     </message>
 </context>
 </TS>

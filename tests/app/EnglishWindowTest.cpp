@@ -26,11 +26,12 @@ bool IsChinese(QChar c) {
            (u >= 0xff00 && u <= 0xffef);
 }
 
-// Every text `root` and its children show: captions, titles, list entries and tooltips.
+// Every text `root` and its children show or give assistive technologies: captions, titles,
+// list entries, tooltips, accessible names and descriptions.
 QStringList ShownTexts(const QWidget& root) {
     QStringList texts{root.windowTitle(), root.toolTip()};
     for (const QWidget* w : root.findChildren<QWidget*>()) {
-        texts << w->toolTip();
+        texts << w->toolTip() << w->accessibleName() << w->accessibleDescription();
         if (const auto* label = qobject_cast<const QLabel*>(w)) {
             texts << label->text();
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {

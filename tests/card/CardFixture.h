@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <cstdint>
+#include <ostream>
 
+#include "app/Language.h"
+
+#include "card/KeyIndicator.h"
 #include "card/testCard.h"
 #include "platform/TImage.h"
 #include "platform/TSpinEdit.h"
@@ -29,4 +32,10 @@ inline QFont CjkFont() {
     QFont font("Noto Sans CJK SC");
     font.setPixelSize(11);
     return font;
+}
+
+// Names the language in a case's name and where a case fails. In the namespace of Language,
+// where the test's printer looks.
+inline void PrintTo(Language language, std::ostream* out) {
+    *out << (language == Language::English ? "English" : "Chinese");
 }

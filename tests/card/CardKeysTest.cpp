@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "tests/card/CardFixture.h"
@@ -58,8 +59,55 @@ TEST(CardKeys, ARepeatedWordLeavesKeysToggledByHand) {
     EXPECT_EQ(DownMask(card), 1U << 9);
 }
 
-// The keys are speed buttons: the mouse toggles them, but they take no keyboard focus, so
-// Tab passes them by and Space cannot toggle them, and a click leaves the focus where it was.
+// However the user or a program clicks a key, it keeps showing the chip's word: the key
+// stays as the word shows it, is never drawn down by the press, and the word is kept.
+TEST(CardKeys, AClickChangesNoKey) {
+    struct Way {
+        const char* what;
+        void (*click)(QWidget& window, TKeyIndicator& key);
+    };
+    const Way ways[] = {
+        {"a click on the key",
+         [](QWidget&, TKeyIndicator& key) { QTest::mouseClick(&key, Qt::LeftButton); }},
+        {"a click through the window",
+         [](QWidget& window, TKeyIndicator& key) {
+             const QPoint centre = key.mapTo(&window, key.rect().center());
+             QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centre);
+         }},
+        {"a double click",
+         [](QWidget&, TKeyIndicator& key) { QTest::mouseDClick(&key, Qt::LeftButton); }},
+        {"a press held down",
+         [](QWidget&, TKeyIndicator& key) {
+             QTest::mousePress(&key, Qt::LeftButton);
+             EXPECT_FALSE(key.isDown());
+             QTest::mouseRelease(&key, Qt::LeftButton);
+         }},
+        {"a click by code", [](QWidget&, TKeyIndicator& key) { key.click(); }},
+    };
+    const std::uint16_t words[] = {0xFFFF, 0xFFDF, 0x0000};  // 0xFFDF: key 13 down
+    for (const Way& way : ways) {
+        for (std::uint16_t word : words) {
+            SCOPED_TRACE(std::string(way.what) + ", word " + std::to_string(word));
+            QWidget window;
+            RunnerRegistry runners;
+            TTestCard card(&window, runners);
+            window.resize(TTestCard::CardWidth, TTestCard::CardHeight);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            card.ShowKeys(word);
+            const std::uint16_t shown = DownMask(card);
+            for (std::size_t k : {std::size_t{5}, std::size_t{13}}) {
+                way.click(window, *card.KeyButtons[k]);
+                EXPECT_FALSE(card.KeyButtons[k]->isDown()) << "key " << k;
+            }
+            EXPECT_EQ(DownMask(card), shown);
+            EXPECT_EQ(card.LastKeys, word);
+        }
+    }
+}
+
+// The keys take no keyboard focus, so Tab passes them by and Space cannot toggle them, and a
+// click leaves both the key and the focus as they were.
 TEST(CardKeys, KeysTakeNoKeyboardFocus) {
     QWidget window;
     RunnerRegistry runners;
@@ -72,7 +120,7 @@ TEST(CardKeys, KeysTakeNoKeyboardFocus) {
     ASSERT_TRUE(card.DataEdit->hasFocus());
 
     QTest::mouseClick(card.KeyButtons[3], Qt::LeftButton);
-    EXPECT_TRUE(card.KeyButtons[3]->isChecked());
+    EXPECT_FALSE(card.KeyButtons[3]->isChecked());
     EXPECT_TRUE(card.DataEdit->hasFocus());
 
     const auto isKey = [&card](const QWidget* w) {

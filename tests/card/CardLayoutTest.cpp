@@ -10,12 +10,6 @@
 #include "app/Language.h"
 #include "tests/card/CardFixture.h"
 
-// Names the language in a case's name and where a case fails. In the namespace of Language,
-// where the test's printer looks; of this file only.
-static void PrintTo(Language language, std::ostream* out) {
-    *out << (language == Language::English ? "English" : "Chinese");
-}
-
 namespace {
 
 QString Q(const char* utf8) {
@@ -78,7 +72,7 @@ TEST_F(NewCard, ControlsSitWhereTheLayoutPutsThem) {
     }
 }
 
-TEST_F(NewCard, KeyButtonsFormAFourByFourGridOfIndependentToggles) {
+TEST_F(NewCard, KeyButtonsFormAFourByFourGridThatAClickLeavesAlone) {
     for (int i = 0; i < 16; ++i) {
         QToolButton* key = card.KeyButtons[static_cast<std::size_t>(i)];
         EXPECT_EQ(key->parentWidget(), &card);
@@ -94,10 +88,8 @@ TEST_F(NewCard, KeyButtonsFormAFourByFourGridOfIndependentToggles) {
     card.show();
     QTest::mouseClick(card.KeyButtons[5], Qt::LeftButton);
     QTest::mouseClick(card.KeyButtons[12], Qt::LeftButton);
-    EXPECT_EQ(DownMask(card), (1U << 5) | (1U << 12));
-    QTest::mouseClick(card.KeyButtons[5], Qt::LeftButton);
-    EXPECT_EQ(DownMask(card), 1U << 12);
-    EXPECT_EQ(card.LastKeys, 0xFFFF);  // the user's toggles are not a key word
+    EXPECT_EQ(DownMask(card), 0);  // they show the chip's word, which says no key is down
+    EXPECT_EQ(card.LastKeys, 0xFFFF);
 }
 
 TEST_F(NewCard, StartsInertWithHexadecimalEntryAndEmptyLists) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTest>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -193,6 +194,37 @@ TEST_F(BoundCard, FormatButtonsStartTheTextAfreshWithTheirPrefix) {
     card.DataEdit->setText("0x42");
     card.HexRadio->click();  // already the chosen format: the text stays
     EXPECT_EQ(card.DataEdit->text(), "0x42");
+}
+
+// Return (or Enter) in the data field presses Send: the same write, the same format error,
+// and nothing while Send is disabled.
+TEST_F(BoundCard, ReturnInTheDataFieldDoesWhatSendDoes) {
+    struct ReturnCase {
+        const char* text;
+        bool sendEnabled;
+        std::vector<Command> sent;
+        int errors;
+    };
+    const ReturnCase cases[] = {
+        {"0x27", true, {{1, 0x1b, 0x27}}, 0},
+        {"0x100", true, {}, 1},
+        {"0x27", false, {}, 0},
+        {"0x100", false, {}, 0},
+    };
+    card.RegisterCombo->setCurrentIndex(DecodeRegisterEntry);
+    for (const ReturnCase& c : cases) {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(std::string(c.text) + (c.sendEnabled ? ", enabled" : ", disabled"));
+            card.SendButton->setEnabled(c.sendEnabled);
+            card.DataEdit->setText(c.text);
+            bridge.ClearRecords();
+            messages.clear();
+            QTest::keyClick(card.DataEdit, key);
+            EXPECT_EQ(bridge.Commands(), c.sent);
+            EXPECT_EQ(messages.size(), c.errors);
+            EXPECT_EQ(card.DataEdit->text(), c.text);
+        }
+    }
 }
 
 // The lock covers the transfer and nothing else: the key display waits for nobody.

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The program in a real window, driven as a user drives it: under Xvfb on the virtual board,
-# with the SPI log in a file, xdotool clicks and types at the controls' fixed positions.
+# with the SPI log in a file, xdotool clicks and types at the controls' fixed positions, then
+# works it from the keyboard alone; where the AT-SPI bus and pyatspi are installed, the
+# controls are also checked as a screen reader sees them (tests/e2e/atspi_check.py): their
+# names, the focus after each Tab, and a key shown pressed while the virtual board's key is.
 #   tests/e2e/run.sh PROGRAM XTOOL OUTDIR
 # PROGRAM: the built vt441x-tester; XTOOL: the built vt-xtool (tests/e2e/XWindowTool.cpp);
 # OUTDIR: receives a screenshot of each stage, the SPI log and the program's output.
@@ -11,6 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xsession.sh"
 # shellcheck source=tests/e2e/controls.sh
 source "$here/controls.sh"
+# shellcheck source=tests/e2e/atspi.sh
+source "$here/atspi.sh"
 
 if [ $# -ne 3 ]; then
   echo "usage: $0 PROGRAM XTOOL OUTDIR" >&2
@@ -31,6 +36,7 @@ finish() {
     kill "$program_pid" 2>/dev/null || true
     wait "$program_pid" 2>/dev/null || true
   fi
+  vt_atspi_stop
   vt_x_stop
   if [ "$status" -ne 0 ]; then
     echo "--- program output" >&2
@@ -72,9 +78,17 @@ log_settled() {
 
 started=$(vt_now_ms)
 vt_x_start "$out/xvfb.log" || fail "no X server"
+atspi=""
+if vt_atspi_available; then
+  vt_atspi_start || fail "the accessibility bus did not start"
+  atspi=1
+else
+  echo "e2e: the screen reader's view is left out: it needs dbus-daemon, at-spi2-core and" \
+    "python3-pyatspi" >&2
+fi
 # In the C locale, whatever this machine's: the Chinese window whose titles it looks for.
-LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$program" --virtual-board --spi-log "$spilog" \
-  >"$out/program.log" 2>&1 &
+LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb env ${atspi:+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1} "$program" \
+  --virtual-board --spi-log "$spilog" >"$out/program.log" 2>&1 &
 program_pid=$!
 
 main=$(vt_wait_window "$VT_MAIN_TITLE" 20) || fail "the main window did not appear"
@@ -116,6 +130,70 @@ alive
 [ "$(log_lines ' cs=1 ')" -eq 1 ] || fail "port 1 received commands meant for port 2"
 vt_shot "$out/5-stopped.png"
 
+# What a screen reader finds: every control named and described, the keys as indicators.
+if [ -n "$atspi" ]; then
+  names_right() { vt_atspi_check names >"$out/atspi-names.txt"; }
+  vt_poll 10 "the controls' names over AT-SPI" names_right ||
+    fail "the controls as a screen reader sees them: $(cat "$out/atspi-names.txt")"
+fi
+
+# The keyboard alone. The pointer rests in the main window (there is no window manager: the
+# keys go to the window under it). Alt+1 moves into card 1; Tab then visits card 1 from top
+# to bottom, card 2 the same, the track bar, and card 1 again.
+xdotool mousemove --sync 30 90
+xdotool key alt+1
+tab_stops=()
+for card in 接口1 接口2; do
+  tab_stops+=("combo box|型号|$card" "combo box|演示程序|$card" "spin button|最低位位置|$card"
+    "spin button|显示宽度|$card" "push button|开始|$card" "push button|停止|$card"
+    "combo box|目标寄存器|$card" "text|数据|$card" "radio button|十六进制|$card"
+    "push button|发送|$card")
+done
+tab_stops+=("slider|接口速率|" "combo box|型号|接口1")
+if [ -n "$atspi" ]; then
+  for stop in "${tab_stops[@]}"; do
+    focus_on_stop() { [ "$(vt_atspi_check focus)" = "$stop" ]; }
+    vt_poll 5 "the focus on $stop" focus_on_stop ||
+      fail "Tab reached $(vt_atspi_check focus) where $stop was expected"
+    xdotool key Tab
+  done
+fi
+
+# Return in the data field sends; Tab to Send and Space sends the same; 8 more Tabs reach
+# card 2's data field, whose Return sends to port 2 (register 0x00, its list untouched).
+write1='^[0-9]+ cs=1 tx=1b 15 rx=[0-9a-f]{2} [0-9a-f]{2}$'
+click_on card1 data_entry
+xdotool key ctrl+a
+xdotool type --delay 30 "0x15"
+xdotool key Return
+vt_poll 5 "Return to write 0x15 on port 1" log_has "$write1" || fail "Return in the data field sent nothing"
+xdotool key --delay 30 Tab Tab space
+vt_poll 5 "Send from the keyboard" log_has "$write1" 2 || fail "Tab, Tab, Space did not press Send"
+xdotool key --delay 30 Tab Tab Tab Tab Tab Tab Tab Tab ctrl+a
+xdotool type --delay 30 "0x5a"
+xdotool key Return
+vt_poll 5 "Return to write 0x5a on port 2" log_has '^[0-9]+ cs=2 tx=00 5a rx=' ||
+  fail "Tab did not lead to card 2's data field, or its Return sent nothing"
+vt_shot "$out/6-keyboard.png"
+
+# A key held down on the virtual board shows on card 1's indicators, named pressed, and
+# released again; the key display of card 2 stays as it was.
+if [ -n "$atspi" ]; then
+  key_centre=$(vt_atspi_check centre "$VT_BOARD_TITLE" 接口1 0) ||
+    fail "no key 0 on the virtual board's port 1: $key_centre"
+  read -r key_x key_y <<<"$key_centre"
+  some_pressed() {
+    local keys
+    keys=$(vt_atspi_check pressed 1) && [ "$keys" != none ]
+  }
+  none_pressed() { [ "$(vt_atspi_check pressed 1)" = none ]; }
+  xdotool mousemove --sync "$key_x" "$key_y" mousedown 1
+  vt_poll 5 "a key of card 1 named pressed" some_pressed || fail "no key of card 1 is named pressed"
+  [ "$(vt_atspi_check pressed 2)" = none ] || fail "card 2 shows a key of port 1"
+  xdotool mouseup 1
+  vt_poll 5 "card 1's keys named released" none_pressed || fail "a key of card 1 stays named pressed"
+fi
+
 # Close the window as a window manager would; the program must end with 0 within 2 s.
 "$xtool" close "$main" || fail "the close request could not be sent"
 closed=$(vt_now_ms)
@@ -128,6 +206,6 @@ ended=$(vt_now_ms)
 status=0
 wait "$program_pid" || status=$?
 program_pid=""
-vt_shot "$out/6-closed.png"
+vt_shot "$out/7-closed.png"
 [ "$status" -eq 0 ] || fail "the program exited with $status"
 echo "e2e: passed in $((ended - started)) ms (closing took $((ended - closed)) ms); screenshots in $out"
