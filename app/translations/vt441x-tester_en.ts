@@ -506,8 +506,6 @@
         <translation>undefined commands</translation>
     </message>
     <message>
-        <source>芯片按程序发出的指令应显示的内容。实心为已知；斜线为假定（芯片资料未规定，画的是模拟芯片的选择，寄存器值后加 ~）；连接后未写过的为未知（段画作虚线，寄存器为 ??）。</source>
-        <translation>What the chips should show after the commands the program sent them. Solid: known. Hatched: assumed (the chip tables leave it to the chip; drawn as the simulated chip does it, registers followed by ~). Not written since the connection: unknown (segments drawn dashed, registers as ??).</translation>
         <source>SPI 位速率，现为 %1 kbps（24 至 128 kbps）</source>
         <translation>SPI bit rate, now %1 kbps (24 to 128 kbps)</translation>
     </message>
@@ -574,6 +572,10 @@
     <message>
         <source>把数据写入此接口芯片的目标寄存器</source>
         <translation>Writes the data to the register of this port&apos;s chip</translation>
+    </message>
+    <message>
+        <source>芯片按程序发出的指令应显示的内容。实心为已知；斜线为假定（芯片资料未规定，画的是模拟芯片的选择，寄存器值后加 ~）；连接后未写过的为未知（段画作虚线，寄存器为 ??）。</source>
+        <translation>What the chips should show after the commands the program sent them. Solid: known. Hatched: assumed (the chip tables leave it to the chip; drawn as the simulated chip does it, registers followed by ~). Not written since the connection: unknown (segments drawn dashed, registers as ??).</translation>
     </message>
 </context>
 </TS>
