@@ -252,15 +252,17 @@ class Checker {
         return Mcp2210Library::Usable(held, asked);
     }
 
-    // What the answer to 0x40 held, in words.
+    // What the answer to 0x40 held: "applied" (what 0x41 reads, not the request), "request"
+    // (not what 0x41 reads), or in words what else it was. Both kinds are plausible and the
+    // driver works with either; which one a real board gives is what its line tells.
     static const char* EchoKind(const p::SpiSettings& echo, const p::SpiSettings& wanted,
                                 const p::SpiSettings& held, const p::SpiSettings& before) {
         if (echo == held) {
-            return echo == wanted ? "the applied values, equal to the request"
-                                  : "the applied values";
+            return echo == wanted ? "request and applied alike (the rate asked for was applied)"
+                                  : "applied";
         }
         if (echo == wanted) {
-            return "the request, not the applied values";
+            return "request";
         }
         if (echo == before) {
             return "the settings from before the command";
@@ -270,8 +272,8 @@ class Checker {
 
     void CheckEcho(const p::SpiSettings& echo, const p::SpiSettings& wanted,
                    const p::SpiSettings& held, const p::SpiSettings& before) {
-        Fact("settings answer (0x40)", "the applied values (as 0x41 reads them)",
-             EchoKind(echo, wanted, held, before), echo == held);
+        Fact("settings answer (0x40)", "the request or the applied values (as 0x41 reads them)",
+             EchoKind(echo, wanted, held, before), echo == held || echo == wanted);
     }
 
     void CheckKeyParameters() {

@@ -176,9 +176,9 @@ TEST_F(SettingsDriver, TheSettingsTheBridgeHoldsDecideWhenItsAnswerIsNotTheReque
          [](const Report& request, const p::SpiSettings&, const p::SpiSettings&) {
              return p::DecodeSpiSettings(request);
          },
-         {0x40, 0x42, 0x42},
-         64000,  // near enough to go by: no read-back
-         false},
+         {0x40, 0x41, 0x42, 0x42},
+         63830,   // an answer that repeats the request says nothing of the rate applied
+         false},  // and is not told: it is one of the two kinds a bridge may give
         {"zeros",
          [](const Report&, const p::SpiSettings&, const p::SpiSettings&) {
              return p::DecodeSpiSettings(Report{});
