@@ -140,8 +140,12 @@ class Checker {
 
     void CheckStatus() {
         p::Report response{};
-        // As the driver does at every open: a transfer left half-done blocks the engine.
-        const std::int32_t cancelled = Ask(p::EncodeCancelSpiTransfer(), response);
+        // As the driver does at every open: what a user before left unread is read away, and
+        // a transfer left half-done blocks the engine.
+        channel_.StartCall();
+        const std::int32_t readAway = channel_.ReadAwayPendingInput();
+        const std::int32_t cancelled =
+            readAway != Ok ? readAway : Ask(p::EncodeCancelSpiTransfer(), response);
         std::int32_t result = cancelled != Ok ? cancelled : Ask(p::EncodeGetChipStatus(), response);
         const char* expected = "no bus-release request (0x01), bus owner none or this bridge";
         if (result != Ok) {
