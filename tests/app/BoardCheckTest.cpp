@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,6 +71,10 @@ struct VariantCase {
     const char* variant;
     const char* answerLine;
 };
+
+void PrintTo(const VariantCase& c, std::ostream* out) {
+    *out << c.variant;
+}
 
 class BoardCheckVariantTest : public BoardCheckTest,
                               public ::testing::WithParamInterface<VariantCase> {};

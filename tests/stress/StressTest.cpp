@@ -12,9 +12,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tests/stress/BoardStress.h"
+
+namespace virtualboard {
+// For the names of the cases' parameters.
+void PrintTo(BridgeVariant variant, std::ostream* out) {
+    *out << NameOf(variant);
+}
+}  // namespace virtualboard
 
 namespace {
 
