@@ -39,7 +39,9 @@ enum class BridgeFault {
     ZeroTransactionRefused,  // 0x40 asking for 0 bytes per transaction changes nothing and
                              // answers the settings held (instead of taking it as 1)
     UnreadAnswerKept,        // an answer left unread when a device closes is the first read
-                             // of the next one opened (instead of going with the device)
+                             // of the next one opened (instead of going with the device);
+                             // on the in-memory bus only: behind a gadget the host's HID
+                             // driver decides what an unread answer becomes
 };
 inline constexpr int BridgeFaultKinds = 10;
 
