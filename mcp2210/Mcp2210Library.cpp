@@ -284,8 +284,8 @@ std::int32_t Mcp2210Library::WritePinDirections(Handle handle, std::uint32_t dir
     if (result != Ok) {
         return result;
     }
-    // Which bit value means input rests on the sources, not on a datasheet table; the key
-    // lines must come out as inputs or no key is ever seen, so the bridge is asked.
+    // 1 means input (an independent driver's author found it on a real board); the key lines
+    // must come out as inputs or no key is ever seen, so the bridge is asked all the same.
     const std::uint16_t wantedInputs = static_cast<std::uint16_t>(directions & keyLines_);
     if (wantedInputs == 0) {
         return Ok;

@@ -114,8 +114,8 @@ ChipSettings DecodeChipSettings(const Report& response) {
 //             4  1  GP7..GP0, 1 = input
 //             5  1  bit 0: GP8
 //   response: 0  1  echo, 1  1  status
-// Acts only on pins designated GPIO. The direction sense (1 = input) is what the sources
-// agree on; a real board must confirm it.
+// Acts only on pins designated GPIO. The direction sense (1 = input) was found on a real
+// board by an independent driver's author, and every source agrees.
 Report EncodeSetGpioDirections(std::uint16_t directions) {
     Report report = Request(SetGpioDirections);
     PutPinWord(report, 4, directions);
