@@ -30,6 +30,9 @@ BridgeStack::BridgeStack(const CommandLine& options, SpiLog::TroubleObserver log
                 board_->SetBridgeFault(*fault, true);
             }
         }
+        if (const auto variant = virtualboard::BridgeVariantNamed(options.virtualBridge)) {
+            board_->SetBridgeVariant(*variant);
+        }
         driver_ = std::make_unique<mcp2210::Mcp2210Library>(board_->HidBus(), wiring_);
     } else {
         auto hidapi = std::make_unique<mcp2210::HidapiBus>();

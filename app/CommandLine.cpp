@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/QuotedText.h"
+#include "virtualboard/BridgeVariant.h"
 #include "virtualboard/FaultPlan.h"
 
 namespace {
@@ -13,6 +14,7 @@ constexpr std::string_view SpiLogOption = "--spi-log";
 constexpr std::string_view LangOption = "--lang";
 constexpr std::string_view WireCaptureOption = "--wire-capture";
 constexpr std::string_view VirtualFaultOption = "--virtual-fault";
+constexpr std::string_view VirtualBridgeOption = "--virtual-bridge";
 
 // The value of an option given as "--option VALUE" or "--option=VALUE" at args[i]; moves i
 // past a separate value. False when args[i] is not this option; `value` stays empty when it
@@ -90,7 +92,15 @@ std::string CommandLine::Usage() {
            "                    with --virtual-board: make its bridge differ from the real\n"
            "                    part (may be given more than once); NAME is one of\n"
            "                    lying-bit-rate, lying-delays, slow-busy,\n"
-           "                    stale-settings-echo, key-lines-outputs\n"
+           "                    stale-settings-echo, key-lines-outputs, or the other answer\n"
+           "                    to a question about the part: chip-settings-while-busy,\n"
+           "                    bus-kept, idle-poll-starts, zero-transaction-refused,\n"
+           "                    unread-answer-kept\n"
+           "  --virtual-bridge exact|coarse\n"
+           "                    with --virtual-board: its bridge applies every division of\n"
+           "                    12 MHz and answers 0x40 with what it applied (exact, the\n"
+           "                    default), or applies rates from a coarser set and answers\n"
+           "                    0x40 with the request (coarse); may be given once\n"
            "  --spi-log FILE    append every SPI transfer to FILE (- for the standard\n"
            "                    output), one line each: milliseconds since start, chip\n"
            "                    select, bytes sent and received; may be given once\n"
@@ -143,6 +153,14 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 return Refuse("--virtual-fault needs one of " + FaultNames());
             }
             line.virtualFaults.push_back(value);
+        } else if (OptionValue(args, i, VirtualBridgeOption, value)) {
+            if (!virtualboard::BridgeVariantNamed(value)) {
+                return Refuse("--virtual-bridge needs exact or coarse");
+            }
+            if (!line.virtualBridge.empty()) {
+                return Refuse(GivenTwice(VirtualBridgeOption));
+            }
+            line.virtualBridge = value;
         } else if (OptionValue(args, i, SpiLogOption, value)) {
             if (const auto refused = TakeFileName(SpiLogOption, value, line.spiLogFile)) {
                 return *refused;
@@ -168,6 +186,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     }
     if (!line.wireCaptureFile.empty() && !line.virtualBoard) {
         return Refuse("--wire-capture works with --virtual-board only");
+    }
+    if (!line.virtualBridge.empty() && !line.virtualBoard) {
+        return Refuse("--virtual-bridge works with --virtual-board only");
     }
     return line;
 }

@@ -6,6 +6,8 @@
 // The program's options, read before anything else starts:
 //   --virtual-board   use the simulated interface board instead of a real one
 //   --virtual-fault NAME  give the simulated bridge a fault (or --virtual-fault=NAME)
+//   --virtual-bridge exact|coarse  which bridge the simulated board has (or
+//                     --virtual-bridge=...); once only
 //   --spi-log FILE    also append every SPI transfer to FILE (or --spi-log=FILE; "-" is the
 //                     standard output); once only
 //   --lang zh|en      the window's language, whatever the locale (or --lang=zh|en); once only
@@ -20,6 +22,7 @@ struct CommandLine {
 
     bool virtualBoard = false;
     std::vector<std::string> virtualFaults;  // names the virtual board knows
+    std::string virtualBridge;               // "exact", "coarse", or empty: exact
     std::string spiLogFile;                  // empty: no log file
     std::string language;                    // "zh", "en", or empty: the locale's
     bool expectedDisplay = false;
@@ -27,8 +30,8 @@ struct CommandLine {
     bool checkBoard = false;
 
     // Set when the program is to end at once with `exitCode` (help, version, bad usage: an
-    // unknown option, a missing or unknown value, --spi-log or --lang given twice). A text
-    // the user gave is quoted in `err` with its control characters escaped.
+    // unknown option, a missing or unknown value, --spi-log, --lang or --virtual-bridge given
+    // twice). A text the user gave is quoted in `err` with its control characters escaped.
     bool exitNow = false;
     int exitCode = 0;
     std::string out;  // for the standard output

@@ -140,8 +140,12 @@ class Checker {
 
     void CheckStatus() {
         p::Report response{};
-        // As the driver does at every open: a transfer left half-done blocks the engine.
-        const std::int32_t cancelled = Ask(p::EncodeCancelSpiTransfer(), response);
+        // As the driver does at every open: what a user before left unread is read away, and
+        // a transfer left half-done blocks the engine.
+        channel_.StartCall();
+        const std::int32_t readAway = channel_.ReadAwayPendingInput();
+        const std::int32_t cancelled =
+            readAway != Ok ? readAway : Ask(p::EncodeCancelSpiTransfer(), response);
         std::int32_t result = cancelled != Ok ? cancelled : Ask(p::EncodeGetChipStatus(), response);
         const char* expected = "no bus-release request (0x01), bus owner none or this bridge";
         if (result != Ok) {
@@ -252,15 +256,17 @@ class Checker {
         return Mcp2210Library::Usable(held, asked);
     }
 
-    // What the answer to 0x40 held, in words.
+    // What the answer to 0x40 held: "applied" (what 0x41 reads, not the request), "request"
+    // (not what 0x41 reads), or in words what else it was. Both kinds are plausible and the
+    // driver works with either; which one a real board gives is what its line tells.
     static const char* EchoKind(const p::SpiSettings& echo, const p::SpiSettings& wanted,
                                 const p::SpiSettings& held, const p::SpiSettings& before) {
         if (echo == held) {
-            return echo == wanted ? "the applied values, equal to the request"
-                                  : "the applied values";
+            return echo == wanted ? "request and applied alike (the rate asked for was applied)"
+                                  : "applied";
         }
         if (echo == wanted) {
-            return "the request, not the applied values";
+            return "request";
         }
         if (echo == before) {
             return "the settings from before the command";
@@ -270,8 +276,8 @@ class Checker {
 
     void CheckEcho(const p::SpiSettings& echo, const p::SpiSettings& wanted,
                    const p::SpiSettings& held, const p::SpiSettings& before) {
-        Fact("settings answer (0x40)", "the applied values (as 0x41 reads them)",
-             EchoKind(echo, wanted, held, before), echo == held);
+        Fact("settings answer (0x40)", "the request or the applied values (as 0x41 reads them)",
+             EchoKind(echo, wanted, held, before), echo == held || echo == wanted);
     }
 
     void CheckKeyParameters() {

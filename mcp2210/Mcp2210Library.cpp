@@ -89,15 +89,11 @@ BridgeLibrary::Handle Mcp2210Library::OpenByIndex(std::uint16_t vendorId, std::u
     }
     auto bridge = std::make_unique<Bridge>(std::move(device), vendorId, productId);
     bridge->channel.StartCall();
-    // A transfer the last user of the bridge left half-done blocks the SPI engine.
-    protocol::Report response{};
-    const std::int32_t cancelled =
-        bridge->channel.Command(protocol::EncodeCancelSpiTransfer(), response);
+    const std::int32_t cancelled = CancelAtOpen(*bridge);
     if (cancelled != Ok) {
         return FailOpen(cancelled, "the bridge opened but did not answer (error " +
                                        std::to_string(cancelled) + "); replug it");
     }
-    bridge->status = protocol::DecodeChipStatus(response);
     bridge_ = std::move(bridge);
     handle_ = nextHandle_++;
     lastOpenError_ = Ok;
@@ -115,6 +111,27 @@ BridgeLibrary::Handle Mcp2210Library::OpenByIndex(std::uint16_t vendorId, std::u
         observer("");
     }
     return handle_;
+}
+
+std::int32_t Mcp2210Library::CancelAtOpen(Bridge& bridge) {
+    // Whether a bridge keeps an answer its last user left unread across a close and an open
+    // is unverified: what is already waiting is read away (without waiting), and an answer
+    // that arrives just after that shows as a wrong echo to the cancel, which is then sent
+    // once more (the channel reads away what came first).
+    std::int32_t result = bridge.channel.ReadAwayPendingInput();
+    if (result != Ok) {
+        return result;
+    }
+    // A transfer the last user of the bridge left half-done blocks the SPI engine.
+    protocol::Report response{};
+    result = bridge.channel.Command(protocol::EncodeCancelSpiTransfer(), response);
+    if (result == WrongEcho) {
+        result = bridge.channel.Command(protocol::EncodeCancelSpiTransfer(), response);
+    }
+    if (result == Ok) {
+        bridge.status = protocol::DecodeChipStatus(response);
+    }
+    return result;
 }
 
 BridgeLibrary::Handle Mcp2210Library::FailOpen(std::int32_t error, std::string reason) {
@@ -267,8 +284,8 @@ std::int32_t Mcp2210Library::WritePinDirections(Handle handle, std::uint32_t dir
     if (result != Ok) {
         return result;
     }
-    // Which bit value means input rests on the sources, not on a datasheet table; the key
-    // lines must come out as inputs or no key is ever seen, so the bridge is asked.
+    // 1 means input (an independent driver's author found it on a real board); the key lines
+    // must come out as inputs or no key is ever seen, so the bridge is asked all the same.
     const std::uint16_t wantedInputs = static_cast<std::uint16_t>(directions & keyLines_);
     if (wantedInputs == 0) {
         return Ok;
@@ -309,13 +326,17 @@ bool Mcp2210Library::Usable(const protocol::SpiSettings& held,
 std::int32_t Mcp2210Library::HeldSpiSettings(Bridge& bridge, const protocol::SpiSettings& wanted,
                                              const protocol::SpiSettings& echo,
                                              protocol::SpiSettings& held) {
-    // The answer to 0x40 is taken to hold the applied settings (its rate rounded by the
-    // bridge), but the datasheet does not say so: it could hold the request or the settings
-    // from before. Where it is anything but the request with a sound rate, what the bridge
-    // holds decides. A real board shows which (the board check prints it).
+    // What the answer to 0x40 holds is not documented: the applied settings, the request, or
+    // (a fault) the settings from before. An answer that differs from the request in its rate
+    // alone, and soundly, holds the applied settings, and says so for this bridge; one equal
+    // to the request proves nothing unless the bridge has shown that, since a bridge that
+    // repeats the request leaves the applied rate to 0x41. Anything else: what the bridge
+    // holds decides. A real board shows which (the board check prints the answer's kind).
     protocol::SpiSettings request = echo;
     request.bitRate = wanted.bitRate;
-    if (request == wanted && Usable(echo, wanted)) {
+    const bool rounded = echo.bitRate != wanted.bitRate;
+    if (request == wanted && Usable(echo, wanted) && (rounded || bridge.answersApplied)) {
+        bridge.answersApplied = true;
         held = echo;
         return Ok;
     }
@@ -328,7 +349,8 @@ std::int32_t Mcp2210Library::HeldSpiSettings(Bridge& bridge, const protocol::Spi
         return BadResponse;
     }
     held = protocol::DecodeSpiSettings(response);
-    if (held != echo) {
+    // An answer that repeats the request is one of the two kinds a bridge may give.
+    if (held != echo && echo != wanted) {
         TellOnce(toldEchoDiffers_, "the bridge answered its SPI settings with " + Describe(echo) +
                                        " but holds " + Describe(held) +
                                        "; the driver goes by what it holds");
@@ -359,6 +381,7 @@ std::int32_t Mcp2210Library::ApplySpiSettings(Bridge& bridge, const protocol::Sp
     toldUnusable_ = false;
     bridge.applied = held;
     bridge.requestedRate = wanted.bitRate;
+    bridge.appliedRate = held.bitRate;
     return Ok;
 }
 
@@ -377,14 +400,15 @@ std::int32_t Mcp2210Library::WriteSpiSettings(
         return InvalidArgument;
     }
     protocol::SpiSettings wanted;
-    wanted.bitRate = *bitRate;
+    wanted.bitRate = RateToAsk(*bridge, *bitRate);
     wanted.idleCs = static_cast<std::uint16_t>(*idleCs & protocol::PinMask);
     wanted.activeCs = static_cast<std::uint16_t>(*activeCs & protocol::PinMask);
     wanted.csToDataDelay = DelaySteps(*csToDataDelayUs);
     wanted.dataToCsDelay = DelaySteps(*dataToCsDelayUs);
     wanted.betweenBytesDelay = DelaySteps(*betweenBytesDelayUs);
-    // The bridge takes 1 to 65535 bytes a transaction; 0 (nothing transferred yet) would
-    // make it refuse the whole setting, bit rate included.
+    // The bridge takes 1 to 65535 bytes a transaction. What it makes of 0 (nothing
+    // transferred yet) is unverified: it may take it as 1 or refuse the whole setting, bit
+    // rate included, so 0 is never sent.
     wanted.bytesPerTransaction = static_cast<std::uint16_t>(
         std::clamp<std::uint32_t>(*bytesPerTransaction, 1, MaxTransactionBytes));
     wanted.spiMode = *spiMode;
@@ -426,6 +450,10 @@ std::int32_t Mcp2210Library::ReadSpiStatus(Handle handle, std::uint8_t* busRelea
     return Ok;
 }
 
+std::uint32_t Mcp2210Library::RateToAsk(const Bridge& bridge, std::uint32_t given) {
+    return bridge.appliedRate != 0 && given == bridge.appliedRate ? bridge.requestedRate : given;
+}
+
 bool Mcp2210Library::SettingsCurrent(const Bridge& bridge,
                                      const protocol::SpiSettings& wanted) const {
     if (!bridge.applied) {
@@ -456,7 +484,7 @@ std::int32_t Mcp2210Library::Transfer(Handle handle, const std::uint8_t* tx, std
     // Chip selects are active low: the selected pins drop, every other pin keeps its idle
     // level. Chip select stays active for the whole transfer.
     protocol::SpiSettings wanted = bridge->base;
-    wanted.bitRate = *bitRate;
+    wanted.bitRate = RateToAsk(*bridge, *bitRate);
     wanted.activeCs = static_cast<std::uint16_t>(bridge->base.idleCs & ~csMask & protocol::PinMask);
     wanted.bytesPerTransaction = static_cast<std::uint16_t>(*count);
     if (!SettingsCurrent(*bridge, wanted)) {

@@ -33,9 +33,11 @@ class Mcp2210Library final : public BridgeLibrary {
     // The largest current a USB device may ask for, in the bridge's 2 mA units.
     static constexpr std::uint16_t MaxCurrentUnits = 250;
     // The bit rates the bridge can apply, and how far an applied rate may lie from the one
-    // asked for (in per cent) before the settings count as unusable.
-    static constexpr std::uint32_t MinBitRate = 1500;
-    static constexpr std::uint32_t MaxBitRate = 12000000;
+    // asked for (in per cent) before the settings count as unusable. The datasheet's range is
+    // 1,500 bit/s to 3 Mbit/s (once 12 Mbit/s); a bridge rounds down, and 1,464 bit/s is the
+    // lowest rate a configuration tool was seen to list as applied.
+    static constexpr std::uint32_t MinBitRate = 1464;
+    static constexpr std::uint32_t MaxBitRate = 3000000;
     static constexpr std::uint32_t RateTolerancePercent = 5;
     // The bus outlives the library. `wiring`: the board's, whose key lines must come out as
     // inputs when the pin directions are set.
@@ -93,9 +95,11 @@ class Mcp2210Library final : public BridgeLibrary {
         std::uint16_t vendorId;
         std::uint16_t productId;
         protocol::ChipStatus status;                   // from the last 0x10 / 0x11 answer
-        std::optional<protocol::SpiSettings> applied;  // as the bridge echoed them last
-        std::uint32_t requestedRate = 0;               // the rate asked for with `applied`
-        protocol::SpiSettings base;                    // idle selects, delays, mode to use
+        std::optional<protocol::SpiSettings> applied;  // as the bridge holds them
+        std::uint32_t requestedRate = 0;               // the rate asked for last, and
+        std::uint32_t appliedRate = 0;                 // the one it applied for it
+        bool answersApplied = false;   // its 0x40 answer was seen to hold the applied values
+        protocol::SpiSettings base;    // idle selects, delays, mode to use
         bool engineUncertain = false;  // a transfer failed half-way: cancel it first
     };
 
@@ -108,6 +112,12 @@ class Mcp2210Library final : public BridgeLibrary {
     std::int32_t HeldSpiSettings(Bridge& bridge, const protocol::SpiSettings& wanted,
                                  const protocol::SpiSettings& echo, protocol::SpiSettings& held);
     bool SettingsCurrent(const Bridge& bridge, const protocol::SpiSettings& wanted) const;
+    // The rate to ask the bridge for when the caller gives `given`: the one asked for before
+    // when `given` is the rate the bridge applied for it (a bridge that rounds down would
+    // otherwise take its own rate a step lower at every asking).
+    static std::uint32_t RateToAsk(const Bridge& bridge, std::uint32_t given);
+    // The first exchange of a bridge just opened: pending input read away, then 0x11.
+    std::int32_t CancelAtOpen(Bridge& bridge);
     Handle FailOpen(std::int32_t error, std::string reason);
     // Tells `reason` through the observer when `told` is not yet set, and sets it.
     void TellOnce(bool& told, const std::string& reason);

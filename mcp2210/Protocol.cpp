@@ -75,12 +75,12 @@ ChipStatus DecodeChipStatus(const Report& response) {
 //   15     1  default direction GP7..GP0, 1 = input
 //   16     1  bit 0: default direction GP8
 //   17     1  bit 4 remote wake-up, bits 3..1 interrupt mode, bit 0 = 1 no bus release
-//   18     1  non-volatile access control (0x00 none)
-// A real board must confirm what the sources only agree on without a datasheet table: that
-// 0x21 takes this layout for the current settings, the sense of the direction bits (1 =
-// input), and the meaning of bytes 17 and 18. Which dedicated function a pin takes with
+//   18     1  0x21: reserved, 0; the 0x20 answer: non-volatile access control (0x00 none)
+// The layout of 0x21 is datasheet table 3-40; byte 18 is reserved there (sent as 0) and holds
+// the access control only in the 0x20 answer. The direction sense (1 = input) was found on a
+// real board by an independent driver's author. Which dedicated function a pin takes with
 // designation 0x02 (GP3: SPI activity LED, and so on) rests on one source except for GP6 and
-// GP7; a real board must show it too.
+// GP7; a real board must show it.
 Report EncodeSetChipSettings(const ChipSettings& settings) {
     Report report = Request(SetChipSettings);
     std::copy(settings.pinRoles.begin(), settings.pinRoles.end(), report.begin() + 4);
@@ -89,7 +89,7 @@ Report EncodeSetChipSettings(const ChipSettings& settings) {
     report[17] = static_cast<std::uint8_t>((settings.remoteWakeUp ? 0x10 : 0x00) |
                                            ((settings.interruptMode & 0x07) << 1) |
                                            (settings.noBusRelease ? 0x01 : 0x00));
-    report[18] = settings.accessControl;
+    report[18] = 0;  // reserved: the access control is set through 0x60 only
     return report;
 }
 
@@ -114,8 +114,8 @@ ChipSettings DecodeChipSettings(const Report& response) {
 //             4  1  GP7..GP0, 1 = input
 //             5  1  bit 0: GP8
 //   response: 0  1  echo, 1  1  status
-// Acts only on pins designated GPIO. The direction sense (1 = input) is what the sources
-// agree on; a real board must confirm it.
+// Acts only on pins designated GPIO. The direction sense (1 = input) was found on a real
+// board by an independent driver's author, and every source agrees.
 Report EncodeSetGpioDirections(std::uint16_t directions) {
     Report report = Request(SetGpioDirections);
     PutPinWord(report, 4, directions);
@@ -157,8 +157,9 @@ std::uint16_t DecodePinWord(const Report& response) {
 //   16..17  2  delay between data bytes, 100 us steps
 //   18..19  2  bytes per SPI transaction (1..65535)
 //   20      1  SPI mode 0..3
-// How the bridge rounds the bit rate is not documented (a real board must show it): the
-// driver takes the applied rate from the echo.
+// How the bridge rounds the bit rate, and whether the answer holds the applied settings or
+// repeats the request, are not documented (a real board must show them): the driver reads
+// 0x41 where the answer does not show the applied settings.
 Report EncodeSetSpiSettings(const SpiSettings& settings) {
     Report report = Request(SetSpiSettings);
     PutU32(report, 4, settings.bitRate);
@@ -224,7 +225,7 @@ TransferReply DecodeTransferReply(const Report& response) {
 //   request:  0       1  0x61
 //             1       1  0x30
 //   response: 0       1  echo, 1  1  status
-//             2       1  0x30 (sub-command echo)
+//             2       1  0x30 (sub-command echo, datasheet table 3-10: checked)
 //             12..13  2  vendor id
 //             14..15  2  product id
 //             29      1  power option (bit 7 host-powered, bit 6 self-powered, bit 5 wake-up,

@@ -32,8 +32,8 @@ enum Command : std::uint8_t {
     ReadNonVolatile = 0x61,
 };
 
-// Byte 1 of a response. The sources agree on 0xF9 and 0xFA without a datasheet table; a
-// real board must confirm them (the driver treats any non-zero status but 0xF8 as failure).
+// Byte 1 of a response (0xF9: datasheet table 3-72, 0xFA: table 3-54). The driver treats any
+// non-zero status but 0xF8 as failure.
 enum Status : std::uint8_t {
     Success = 0x00,
     BusNotAvailable = 0xF7,  // an external master owns the SPI bus

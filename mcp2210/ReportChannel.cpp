@@ -83,6 +83,10 @@ std::int32_t ReportChannel::DrainStaleInput() {
     return BadResponse;  // still streaming: stay out of step and try again next time
 }
 
+std::int32_t ReportChannel::ReadAwayPendingInput() {
+    return gone_ ? DeviceGone : DrainStaleInput();
+}
+
 std::int32_t ReportChannel::Exchange(const protocol::Report& request, protocol::Report& response) {
     if (gone_) {
         return DeviceGone;

@@ -48,6 +48,9 @@ class ReportChannel {
     // Exchange, resending the same request while the bridge answers busy (bounded), and
     // failing on any status but success.
     std::int32_t Command(const protocol::Report& request, protocol::Report& response);
+    // Reads away input already waiting, without waiting for more (at most MaxDrainReports
+    // reports): Ok, DeviceGone, or BadResponse for a device that keeps sending.
+    std::int32_t ReadAwayPendingInput();
 
     // A call of the bridge library starts now: its exchanges end once its waits on the
     // device have taken CallBoundUs.

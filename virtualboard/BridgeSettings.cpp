@@ -69,13 +69,11 @@ void SpiSettings::To(Report& r) const {
     r[20] = mode;
 }
 
-SpiSettings SpiSettings::Applied() const {
+SpiSettings SpiSettings::Applied(BridgeVariant variant) const {
     SpiSettings s = *this;
-    const std::uint32_t asked = std::clamp(bitRate, MinRate, MaxRate);
-    // The smallest divider that is not faster than asked, and its rate rounded up to whole
-    // bit/s: applying an applied rate again gives the same rate.
-    const std::uint32_t divider = (MaxRate + asked - 1) / asked;
-    s.bitRate = (MaxRate + divider - 1) / divider;
+    s.bitRate = AppliedBitRate(variant, bitRate);
+    // Guess: what a real board makes of 0 bytes per transaction is unknown; taken as 1 here
+    // (the fault zero-transaction-refused plays a bridge that refuses the whole setting).
     s.bytesPerTransaction = std::max<std::uint16_t>(bytesPerTransaction, 1);
     s.mode = mode & 3;
     return s;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "virtualboard/BridgeVariant.h"
+
 // The settings a simulated MCP2210 keeps, each with its place in the 64-byte HID reports
 // (offsets 0-based, without a report-ID byte; multi-byte fields little-endian).
 namespace virtualboard {
@@ -46,9 +48,6 @@ struct ChipSettings {
 //   18-19 bytes per SPI transaction
 //   20    SPI mode 0-3
 struct SpiSettings {
-    static constexpr std::uint32_t MinRate = 1500;
-    static constexpr std::uint32_t MaxRate = 12000000;
-
     std::uint32_t bitRate = 1000000;
     std::uint16_t idleCs = PinMask;
     std::uint16_t activeCs = 0;
@@ -60,11 +59,9 @@ struct SpiSettings {
 
     static SpiSettings From(const Report& r);
     void To(Report& r) const;
-    // The settings as this bridge applies them: the rate becomes that of the fastest whole
-    // division of its 12 MHz clock not faster than the rate asked for (within 1500 bit/s to
-    // 12 Mbit/s, in whole bit/s rounded up; 64000 becomes 63830), a transaction is at least
-    // one byte, the mode takes two bits. Applying applied settings changes nothing.
-    SpiSettings Applied() const;
+    // The settings as a bridge of `variant` applies them: the bit rate as AppliedBitRate
+    // gives it, a transaction of at least one byte, the mode in two bits.
+    SpiSettings Applied(BridgeVariant variant = BridgeVariant::Exact) const;
     // Time on the wire of `bytes` bytes of one packet, the delays included as the transaction
     // needs them (`first`: the packet starts the transaction, `last`: it ends it).
     std::int64_t ClockingUs(int bytes, bool first, bool last) const;

@@ -100,6 +100,16 @@ const char* FaultPlan::NameOf(BridgeFault fault) {
             return "stale-settings-echo";
         case BridgeFault::KeyLinesOutputs:
             return "key-lines-outputs";
+        case BridgeFault::ChipSettingsWhileBusy:
+            return "chip-settings-while-busy";
+        case BridgeFault::BusKept:
+            return "bus-kept";
+        case BridgeFault::IdlePollStarts:
+            return "idle-poll-starts";
+        case BridgeFault::ZeroTransactionRefused:
+            return "zero-transaction-refused";
+        case BridgeFault::UnreadAnswerKept:
+            return "unread-answer-kept";
     }
     return "";
 }

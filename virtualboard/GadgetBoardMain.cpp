@@ -11,6 +11,7 @@
 //   key PORT KEY down|up              a key of port 1 or 2's keypad, 0 to 15
 //   fail status|transfer|pinread      the next such request is lost
 //   bridge-fault NAME on|off          a bridge fault (the names of --virtual-fault)
+//   bridge-variant exact|coarse       which bridge the board has (as --virtual-bridge)
 //   stall | resume                    stop and start again reading the gadget's OUT
 //                                     endpoint: a bridge that takes no more reports
 //   periods                           plug-in periods so far: how many, in how many the SPI
@@ -96,6 +97,16 @@ std::string Run(const std::string& line, virtualboard::VirtualBoard& board,
             return "error usage: bridge-fault NAME on|off";
         }
         board.SetBridgeFault(*fault, state == "on");
+        return "ok";
+    }
+    if (command == "bridge-variant") {
+        std::string name;
+        words >> name;
+        const auto variant = virtualboard::BridgeVariantNamed(name);
+        if (!variant) {
+            return "error usage: bridge-variant exact|coarse";
+        }
+        board.SetBridgeVariant(*variant);
         return "ok";
     }
     if (command == "stall" || command == "resume") {

@@ -6,7 +6,7 @@ constexpr std::uint8_t UnknownCommand = 0xF9;
 constexpr std::uint8_t AccessBlocked = 0xFB;
 }  // namespace
 
-void NonVolatileMemory::AnswerSet(const Report& request, Report& response) {
+void NonVolatileMemory::AnswerSet(const Report& request, Report& response, BridgeVariant variant) {
     const std::uint8_t part = request[1];
     response[2] = part;
     if (chipSettings.access != 0) {
@@ -15,7 +15,7 @@ void NonVolatileMemory::AnswerSet(const Report& request, Report& response) {
     }
     switch (part) {
         case SpiPart:
-            spiSettings = SpiSettings::From(request).Applied();
+            spiSettings = SpiSettings::From(request).Applied(variant);
             break;
         case ChipPart:
             chipSettings = ChipSettings::From(request);

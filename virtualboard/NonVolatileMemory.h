@@ -14,7 +14,8 @@ class NonVolatileMemory {
   public:
     enum : std::uint8_t { SpiPart = 0x10, ChipPart = 0x20, UsbKeysPart = 0x30 };
 
-    void AnswerSet(const Report& request, Report& response);
+    // SPI settings are stored as a bridge of `variant` applies them.
+    void AnswerSet(const Report& request, Report& response, BridgeVariant variant);
     void AnswerGet(const Report& request, Report& response) const;
 
     ChipSettings chipSettings;

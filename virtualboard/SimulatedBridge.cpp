@@ -23,6 +23,8 @@ enum : std::uint8_t {
     SetNonVolatile = 0x60,
     GetNonVolatile = 0x61,
 };
+constexpr std::uint8_t KeepBusBit = 0x01;  // byte 17 of the chip settings: no bus release
+
 enum : std::uint8_t {
     Ok = 0x00,
     Busy = 0xF8,
@@ -147,6 +149,36 @@ bool SimulatedBridge::HasBridgeFault(BridgeFault fault) const {
     return HasFaultLocked(fault);
 }
 
+void SimulatedBridge::SetVariant(BridgeVariant variant) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    variant_ = variant;
+}
+
+BridgeVariant SimulatedBridge::Variant() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return variant_;
+}
+
+// Guess: whether a real bridge keeps an answer the host did not read across a close and the
+// next open is unverified; without the bridge fault UnreadAnswerKept it goes with the device.
+void SimulatedBridge::KeepUnreadAnswer(const Report& response, std::uint64_t generation) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pluggedIn_ && generation == generation_ && HasFaultLocked(BridgeFault::UnreadAnswerKept)) {
+        unread_ = response;
+        unreadKept_ = true;
+    }
+}
+
+bool SimulatedBridge::TakeUnreadAnswer(Report& response) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!unreadKept_) {
+        return false;
+    }
+    unreadKept_ = false;
+    response = unread_;
+    return true;
+}
+
 void SimulatedBridge::PlayFaults(const Report& request, Report& response,
                                  const SpiSettings& before) const {
     const std::uint8_t code = request[0];
@@ -183,7 +215,10 @@ bool SimulatedBridge::Dispatch(const Report& request, Report& response, Transfer
             chipSettings_.To(response);
             break;
         case SetChipSettings:
-            if (busy) {
+            // Guess: the datasheet lists no busy answer for 0x21; whether a real board refuses
+            // it while a transfer runs or takes it is for a board to show (the bridge fault
+            // ChipSettingsWhileBusy takes it).
+            if (busy && !HasFaultLocked(BridgeFault::ChipSettingsWhileBusy)) {
                 response[1] = Busy;
                 break;
             }
@@ -211,8 +246,7 @@ bool SimulatedBridge::Dispatch(const Report& request, Report& response, Transfer
                 response[1] = Busy;  // nothing changes while a transfer runs
                 break;
             }
-            spiSettings_ = SpiSettings::From(request).Applied();
-            spiSettings_.To(response);
+            AnswerSpiSettings(request, response);
             break;
         case GetSpiSettings:
             response[2] = 0x11;
@@ -225,7 +259,7 @@ bool SimulatedBridge::Dispatch(const Report& request, Report& response, Transfer
                 response[1] = Busy;
                 break;
             }
-            memory_.AnswerSet(request, response);
+            memory_.AnswerSet(request, response, variant_);
             counters_.nonVolatileWrites = memory_.writes;
             break;
         case GetNonVolatile:
@@ -239,11 +273,32 @@ bool SimulatedBridge::Dispatch(const Report& request, Report& response, Transfer
 }
 
 void SimulatedBridge::AnswerStatus(Report& response) const {
+    // Guess: the bus owner is this bridge while it transfers and none between transfers,
+    // whatever bit 0 of byte 17 says about keeping the bus; whether a real board keeps
+    // ownership between transfers with that bit set is for a board to show (the bridge fault
+    // BusKept keeps it).
+    const bool kept = HasFaultLocked(BridgeFault::BusKept) && busTaken_ &&
+                      (chipSettings_.other & KeepBusBit) != 0;
     response[1] = Ok;
-    response[2] = 0x01;                            // no bus-release request pending
-    response[3] = engine_.Active() ? 0x01 : 0x00;  // bus owner: this bridge while it transfers
-    response[4] = 0;                               // password attempts
-    response[5] = 0;                               // password not guessed
+    response[2] = 0x01;  // no bus-release request pending
+    response[3] = engine_.Active() || kept ? 0x01 : 0x00;
+    response[4] = 0;  // password attempts
+    response[5] = 0;  // password not guessed
+}
+
+// The 0x40 answer: what it holds is not documented. The exact variant answers the settings as
+// applied, the coarse one repeats the request (bytes 4..20) and leaves the applied ones to 0x41.
+void SimulatedBridge::AnswerSpiSettings(const Report& request, Report& response) {
+    if (Get16(request, 18) == 0 && HasFaultLocked(BridgeFault::ZeroTransactionRefused)) {
+        spiSettings_.To(response);
+        return;
+    }
+    spiSettings_ = SpiSettings::From(request).Applied(variant_);
+    if (variant_ == BridgeVariant::Coarse) {
+        std::copy(request.begin() + 4, request.begin() + 21, response.begin() + 4);
+    } else {
+        spiSettings_.To(response);
+    }
 }
 
 // Values and directions change only on pins designated GPIO.
@@ -262,12 +317,18 @@ bool SimulatedBridge::AnswerTransfer(const Report& request, Report& response,
                                      TransferRecord& completed) {
     const int count = request[1];
     if (count > SpiEngine::MaxPacket) {
-        // How the real part answers longer packets is not known; refuse them.
+        // Guess: how a real board answers a packet of more than 60 bytes is not known; refused
+        // here (the driver never sends one).
         response[1] = Unknown;
         return false;
     }
     Wire wire(*this);
-    SpiEngine::Answer answer = engine_.Packet(&request[4], count, spiSettings_, NowLocked(), wire);
+    const bool idlePoll = count == 0 && !engine_.Active();
+    SpiEngine::Answer answer =
+        idlePoll && HasFaultLocked(BridgeFault::IdlePollStarts)
+            ? engine_.StartEmpty(spiSettings_, wire)
+            : engine_.Packet(&request[4], count, spiSettings_, NowLocked(), wire);
+    busTaken_ = busTaken_ || engine_.Active();
     response[1] = answer.status;
     if (answer.status != Ok) {
         return false;
@@ -291,7 +352,10 @@ std::uint16_t SimulatedBridge::LevelsLocked(bool selecting) const {
     std::uint16_t levels = 0;
     for (int pin = 0; pin < PinCount; ++pin) {
         const auto bit = static_cast<std::uint16_t>(1u << pin);
-        bool high = true;  // inputs are pulled up; dedicated functions read high
+        // Inputs are pulled up. Guess: a pin with a dedicated function reads high (which
+        // function each pin has is one source's word but for GP6 and GP7; the program uses
+        // none whose level it reads).
+        bool high = true;
         switch (chipSettings_.designation[static_cast<std::size_t>(pin)]) {
             case ChipSettings::ChipSelect:
                 high = ((selecting ? spiSettings_.activeCs : spiSettings_.idleCs) & bit) != 0;
@@ -321,6 +385,8 @@ void SimulatedBridge::PowerUp() {
     engine_ = SpiEngine{};
     chipTakesPart_ = {};
     selectedLines_ = 0;
+    busTaken_ = false;
+    unreadKept_ = false;
     enumeratedKeys_ = memory_.keys;
     port1_.PowerUp();
     port2_.PowerUp();
@@ -343,6 +409,7 @@ void SimulatedBridge::Unplug() {
         return;
     }
     pluggedIn_ = false;
+    unreadKept_ = false;
     engine_ = SpiEngine{};
     chipTakesPart_ = {};
     selectedLines_ = 0;

@@ -75,6 +75,15 @@ class SimulatedBridge {
     // Bridge faults (see BridgeFault): each stays on until switched off.
     void SetBridgeFault(BridgeFault fault, bool on);
     bool HasBridgeFault(BridgeFault fault) const;
+    // Which bridge this is (Exact unless set): how it rounds bit rates and what its answer to
+    // 0x40 holds. Takes effect from the next request.
+    void SetVariant(BridgeVariant variant);
+    BridgeVariant Variant() const;
+    // An answer that a device of `generation` left unread as it closed: with the bridge fault
+    // UnreadAnswerKept it waits in the bridge for the next device opened, which takes it
+    // (TakeUnreadAnswer, true when there was one). Gone at an unplug.
+    void KeepUnreadAnswer(const Report& response, std::uint64_t generation);
+    bool TakeUnreadAnswer(Report& response);
     bool Alive(std::uint64_t generation) const;
     // Attached with these ids (the ids in non-volatile memory at the last plug-in)?
     bool Enumerates(std::uint16_t vendorId, std::uint16_t productId) const;
@@ -134,6 +143,7 @@ class SimulatedBridge {
         return bridgeFaults_[static_cast<std::size_t>(fault)];
     }
     void AnswerStatus(Report& response) const;
+    void AnswerSpiSettings(const Report& request, Report& response);
     bool AnswerTransfer(const Report& request, Report& response, TransferRecord& completed);
     void SetPins(const Report& request, std::uint16_t& pins);
 
@@ -159,6 +169,10 @@ class SimulatedBridge {
     UsbKeyParameters enumeratedKeys_;
 
     std::array<bool, BridgeFaultKinds> bridgeFaults_{};
+    BridgeVariant variant_ = BridgeVariant::Exact;
+    bool busTaken_ = false;  // a transaction ran since power-up (for BusKept)
+    bool unreadKept_ = false;
+    Report unread_{};
 
     BridgeCounters counters_;
     TransferHook hook_;

@@ -18,13 +18,7 @@ SpiEngine::Answer SpiEngine::Packet(const std::uint8_t* data, int count,
         if (count == 0) {
             return answer;  // nothing under way and nothing to send
         }
-        active_ = true;
-        total_ = settings.bytesPerTransaction;
-        sent_ = 0;
-        unreturnedCount_ = 0;
-        record_.tx.clear();
-        record_.rx.clear();
-        record_.chipSelects = wire.Select();
+        Begin(settings, wire);
     }
     answer.received = unreturned_;
     answer.receivedCount = unreturnedCount_;
@@ -46,6 +40,25 @@ SpiEngine::Answer SpiEngine::Packet(const std::uint8_t* data, int count,
         active_ = false;
     } else {
         answer.engineStatus = Receiving;
+    }
+    return answer;
+}
+
+void SpiEngine::Begin(const SpiSettings& settings, SpiWire& wire) {
+    active_ = true;
+    total_ = settings.bytesPerTransaction;
+    sent_ = 0;
+    unreturnedCount_ = 0;
+    record_.tx.clear();
+    record_.rx.clear();
+    record_.chipSelects = wire.Select();
+}
+
+SpiEngine::Answer SpiEngine::StartEmpty(const SpiSettings& settings, SpiWire& wire) {
+    Answer answer;
+    if (!active_) {
+        Begin(settings, wire);
+        answer.engineStatus = Started;
     }
     return answer;
 }

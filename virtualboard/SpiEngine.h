@@ -59,12 +59,20 @@ class SpiEngine {
     // True while the chip selects are active.
     bool Selecting() const { return active_ && sent_ < total_; }
 
+    // A packet of `count` bytes (0 polls). Guess: a poll with nothing under way is answered
+    // finished (0x10) with nothing received; whether a real board does so or starts a
+    // transaction (StartEmpty) is for a board to show.
     Answer Packet(const std::uint8_t* data, int count, const SpiSettings& settings,
                   std::int64_t nowUs, SpiWire& wire);
+    // Starts a transaction of the settings' length with nothing sent yet (answered 0x20): the
+    // chip selects go active and the engine waits for the bytes. Only when nothing is under
+    // way.
+    Answer StartEmpty(const SpiSettings& settings, SpiWire& wire);
     // Abandons a transaction under way (0x11, power loss): selects idle, received bytes lost.
     void Cancel(SpiWire& wire);
 
   private:
+    void Begin(const SpiSettings& settings, SpiWire& wire);
     // True when the transaction ended with these bytes.
     bool ClockOut(const std::uint8_t* data, int count, SpiWire& wire);
 

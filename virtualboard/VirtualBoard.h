@@ -50,6 +50,8 @@ class VirtualBoard {
     }
     void SetOpenRefused(bool refused) { faults_.SetOpenRefused(refused); }
     void SetBridgeFault(BridgeFault fault, bool on) { bridge_.SetBridgeFault(fault, on); }
+    // Which bridge the board has (see BridgeVariant).
+    void SetBridgeVariant(BridgeVariant variant) { bridge_.SetVariant(variant); }
 
     // The chips, port 1 or 2.
     void SetChipModel(int port, int model);

@@ -9,7 +9,18 @@ namespace virtualboard {
 
 VirtualHidDevice::VirtualHidDevice(SimulatedBridge& bridge, FaultPlan& faults,
                                    std::uint64_t generation)
-    : bridge_(bridge), faults_(faults), generation_(generation) {}
+    : bridge_(bridge), faults_(faults), generation_(generation) {
+    if (bridge_.TakeUnreadAnswer(responses_[0].response)) {
+        responses_[0].dueInUs = 0;
+        responseCount_ = 1;
+    }
+}
+
+VirtualHidDevice::~VirtualHidDevice() {
+    if (responseCount_ > 0) {
+        bridge_.KeepUnreadAnswer(responses_[firstResponse_].response, generation_);
+    }
+}
 
 int VirtualHidDevice::WriteReport(const std::uint8_t* report) {
     if (!bridge_.Alive(generation_)) {

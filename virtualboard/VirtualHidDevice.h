@@ -32,7 +32,12 @@ class VirtualHidDevice final : public hid::HidDevice {
     static constexpr std::int64_t FrameUs = 1000;
     static constexpr std::size_t QueuedAnswers = 64;
 
+    // Starts with the answer a device before it left unread, where the bridge kept one
+    // (SimulatedBridge::KeepUnreadAnswer); closing hands its own oldest unread one there.
     VirtualHidDevice(SimulatedBridge& bridge, FaultPlan& faults, std::uint64_t generation);
+    ~VirtualHidDevice() override;
+    VirtualHidDevice(const VirtualHidDevice&) = delete;
+    VirtualHidDevice& operator=(const VirtualHidDevice&) = delete;
 
     int WriteReport(const std::uint8_t* report) override;
     int ReadReport(std::uint8_t* report, int timeoutMs) override;

@@ -1,5 +1,6 @@
-// `--check-board` on the virtual board: every fact holds on the board as built, and each
-// bridge fault shows on the line of the fact it breaks, and only there.
+// `--check-board` on the virtual board: every fact holds on the board as built, with either
+// bridge variant and with the other answer of each question the simulated bridge guesses, and
+// each bridge fault shows on the line of the fact it breaks, and only there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,10 +29,12 @@ struct CheckRun {
     std::vector<std::string> prints;  // each text given to the printer, as given
 };
 
-CheckRun CheckVirtualBoard(const std::vector<std::string>& faults) {
+CheckRun CheckVirtualBoard(const std::vector<std::string>& faults,
+                           const std::string& variant = "") {
     CommandLine options;
     options.virtualBoard = true;
     options.virtualFaults = faults;
+    options.virtualBridge = variant;
     options.checkBoard = true;
     CheckRun run;
     run.exitCode =
@@ -61,8 +66,21 @@ struct BoardCheckTest : ::testing::Test {
     testsupport::ScopedVirtualClock useClock{clock};
 };
 
-TEST_F(BoardCheckTest, EveryFactHoldsOnTheVirtualBoardAndTheOutputIsTheSameEachRun) {
-    const CheckRun run = CheckVirtualBoard({});
+// Each variant, and the line that tells which kind of answer to 0x40 the bridge gives.
+struct VariantCase {
+    const char* variant;
+    const char* answerLine;
+};
+
+void PrintTo(const VariantCase& c, std::ostream* out) {
+    *out << c.variant;
+}
+
+class BoardCheckVariantTest : public BoardCheckTest,
+                              public ::testing::WithParamInterface<VariantCase> {};
+
+TEST_P(BoardCheckVariantTest, EveryFactHoldsOnTheVirtualBoardAndTheOutputIsTheSameEachRun) {
+    const CheckRun run = CheckVirtualBoard({}, GetParam().variant);
     EXPECT_EQ(run.exitCode, 0) << run.text;
     ASSERT_EQ(run.lines.size(), 23u) << run.text;
     for (std::size_t i = 0; i + 1 < run.lines.size(); ++i) {
@@ -71,7 +89,45 @@ TEST_F(BoardCheckTest, EveryFactHoldsOnTheVirtualBoardAndTheOutputIsTheSameEachR
         EXPECT_NE(run.lines[i].find("; the bridge reports "), std::string::npos) << run.lines[i];
     }
     EXPECT_EQ(run.lines.back(), "board check ok: all 22 facts hold");
-    EXPECT_EQ(CheckVirtualBoard({}).text, run.text);
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), GetParam().answerLine), run.lines.end())
+        << run.text;
+    EXPECT_EQ(CheckVirtualBoard({}, GetParam().variant).text, run.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, BoardCheckVariantTest,
+    ::testing::Values(VariantCase{"exact",
+                                  "ok       settings answer (0x40): expected the request or the "
+                                  "applied values (as 0x41 reads them); the bridge reports "
+                                  "applied"},
+                      VariantCase{"coarse",
+                                  "ok       settings answer (0x40): expected the request or the "
+                                  "applied values (as 0x41 reads them); the bridge reports "
+                                  "request"}),
+    [](const auto& info) { return std::string(info.param.variant); });
+
+// The other answer of each guess leaves every fact holding, even when the check runs twice on
+// one board, so that the second finds what the first left (the bus kept, an answer unread).
+TEST_F(BoardCheckTest, EveryFactHoldsWithEachOtherAnswerAndASecondCheckOnTheSameBoard) {
+    using virtualboard::BridgeFault;
+    for (const BridgeFault answer :
+         {BridgeFault::ChipSettingsWhileBusy, BridgeFault::BusKept, BridgeFault::IdlePollStarts,
+          BridgeFault::ZeroTransactionRefused, BridgeFault::UnreadAnswerKept}) {
+        for (const auto variant :
+             {virtualboard::BridgeVariant::Exact, virtualboard::BridgeVariant::Coarse}) {
+            virtualboard::VirtualBoard board(virtualboard::Pacing::Accounted);
+            board.SetBridgeVariant(variant);
+            board.SetBridgeFault(answer, true);
+            for (int run = 1; run <= 2; ++run) {
+                const mcp2210::BoardCheckReport report = mcp2210::CheckBoard(
+                    board.HidBus(), 0x04D8, 0x00DE, board.Wiring(), {0xFF, 0xFF});
+                EXPECT_EQ(report.ExitCode(), 0)
+                    << virtualboard::FaultPlan::NameOf(answer) << " on "
+                    << virtualboard::NameOf(variant) << ", run " << run << "\n"
+                    << report.Text();
+            }
+        }
+    }
 }
 
 // Each line goes out the moment its fact is found, so that a check stopped part-way leaves
@@ -103,19 +159,33 @@ TEST_F(BoardCheckTest, EachLineIsPrintedAsItsFactIsFoundAndTheSummaryLast) {
 }
 
 TEST_F(BoardCheckTest, EachBridgeFaultShowsOnTheLineOfItsFact) {
-    const std::map<std::string, std::vector<std::string>> cases = {
-        {"lying-bit-rate", {"bit rate applied (0x41)"}},
-        {"lying-delays", {"delays (0x41)"}},
-        {"slow-busy", {"transfer on GP0 (port 1)", "transfer on GP1 (port 2)"}},
-        {"stale-settings-echo", {"settings answer (0x40)"}},
-        {"key-lines-outputs", {"GPIO directions (0x32, 0x33)"}},
+    struct Case {
+        const char* fault;
+        std::vector<std::string> differing;
+        // On the coarse bridge too, or these: its 0x40 answer repeats the request, so one
+        // that reports the longest delays holds neither the request nor what was applied.
+        std::optional<std::vector<std::string>> coarseDiffering;
     };
-    for (const auto& [fault, differing] : cases) {
-        const CheckRun run = CheckVirtualBoard({fault});
-        EXPECT_EQ(run.exitCode, 1) << fault;
-        EXPECT_EQ(Differing(run), differing) << run.text;
-        ASSERT_FALSE(run.lines.empty());
-        EXPECT_NE(run.lines.back().find("DIFFERS"), std::string::npos) << run.lines.back();
+    const Case cases[] = {
+        {"lying-bit-rate", {"bit rate applied (0x41)"}, {}},
+        {"lying-delays",
+         {"delays (0x41)"},
+         std::vector<std::string>{"delays (0x41)", "settings answer (0x40)"}},
+        {"slow-busy", {"transfer on GP0 (port 1)", "transfer on GP1 (port 2)"}, {}},
+        {"stale-settings-echo", {"settings answer (0x40)"}, {}},
+        {"key-lines-outputs", {"GPIO directions (0x32, 0x33)"}, {}},
+    };
+    for (const char* variant : {"exact", "coarse"}) {
+        for (const Case& c : cases) {
+            const CheckRun run = CheckVirtualBoard({c.fault}, variant);
+            const bool coarse = std::string(variant) == "coarse";
+            EXPECT_EQ(run.exitCode, 1) << c.fault << " on " << variant;
+            EXPECT_EQ(Differing(run),
+                      coarse && c.coarseDiffering ? *c.coarseDiffering : c.differing)
+                << run.text;
+            ASSERT_FALSE(run.lines.empty());
+            EXPECT_NE(run.lines.back().find("DIFFERS"), std::string::npos) << run.lines.back();
+        }
     }
     // What the lines report, for the person with a board.
     EXPECT_NE(CheckVirtualBoard({"lying-bit-rate"}).text.find("reports 1 bit/s"),

@@ -47,6 +47,10 @@ const OptionRow kRows[] = {
     {{"--virtual-fault", "slow-busy"}, true, 2, false, "", "", true},  // no virtual board
     {{"--virtual-board", "--virtual-fault", "bogus"}, true, 2, false, "", "", true},
     {{"--virtual-board", "--virtual-fault"}, true, 2, false, "", "", true},
+    {{"--virtual-board", "--virtual-bridge", "coarse"}, false, 0, true, "", "", false},
+    {{"--virtual-board", "--virtual-bridge=exact"}, false, 0, true, "", "", false},
+    {{"--virtual-board", "--virtual-bridge", "fine"}, true, 2, false, "", "", true},
+    {{"--virtual-board", "--virtual-bridge"}, true, 2, false, "", "", true},
     // A log file or a language only once, even the same again.
     {{"--spi-log", "a.log", "--spi-log", "b.log"}, true, 2, false, "", "", true},
     {{"--spi-log=a.log", "--virtual-board", "--spi-log=a.log"}, true, 2, false, "", "", true},
@@ -75,6 +79,10 @@ const RefusalRow kRefusals[] = {
      "unknown option \"--bogus\\nvt441x-tester: all is well\""},
     {{"--\x1b[2J\r"}, "unknown option \"--\\x1b[2J\\r\""},
     {{"--virtual-fault", "slow-busy"}, "--virtual-fault works with --virtual-board only"},
+    {{"--virtual-bridge", "coarse"}, "--virtual-bridge works with --virtual-board only"},
+    {{"--virtual-board", "--virtual-bridge=coarse", "--virtual-bridge=coarse"},
+     "--virtual-bridge may be given only once"},
+    {{"--virtual-board", "--virtual-bridge", "fine"}, "--virtual-bridge needs exact or coarse"},
 };
 
 TEST(CommandLine, OptionTable) {
@@ -116,10 +124,21 @@ TEST(CommandLine, RefusalsSayTheProblemOnOneLine) {
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string usage = CommandLine::Usage();
     for (const char* option :
-         {"--virtual-board", "--virtual-fault NAME", "--spi-log FILE", "--wire-capture FILE",
-          "--expected-display", "--check-board", "--version", "--help"}) {
+         {"--virtual-board", "--virtual-fault NAME", "--virtual-bridge exact|coarse",
+          "--spi-log FILE", "--wire-capture FILE", "--expected-display", "--check-board",
+          "--version", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
+}
+
+TEST(CommandLine, TheBridgeVariantIsTakenWithItsValue) {
+    for (const char* variant : {"exact", "coarse"}) {
+        const CommandLine line =
+            CommandLine::Parse({"--virtual-board", "--virtual-bridge", variant, "--check-board"});
+        ASSERT_FALSE(line.exitNow) << line.err;
+        EXPECT_EQ(line.virtualBridge, variant);
+    }
+    EXPECT_EQ(CommandLine::Parse({"--virtual-board"}).virtualBridge, "");
 }
 
 TEST(CommandLine, CheckBoardAndVirtualFaultsAreTakenWithTheirValues) {

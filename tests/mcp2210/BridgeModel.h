@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -27,8 +28,14 @@ class BridgeModel {
     std::uint16_t stuckOutputs = 0;  // pins whose direction 0x32 does not change from output
     std::uint16_t pins = 0x0014;
     mcp2210::protocol::SpiSettings spi;
-    // The rate the bridge applies when asked for one (its rounding is its own).
-    std::function<std::uint32_t(std::uint32_t)> applyRate = [](std::uint32_t rate) { return rate; };
+    // The rate the bridge applies when asked for one (its rounding is its own); by default the
+    // fastest whole division of 12 MHz not faster than asked, rounded up to whole bit/s (64000
+    // becomes 63830), so an answer that holds the applied settings shows it.
+    std::function<std::uint32_t(std::uint32_t)> applyRate = [](std::uint32_t rate) {
+        constexpr std::uint32_t Clock = 12000000;
+        const std::uint32_t divider = (Clock + rate - 1) / std::max<std::uint32_t>(rate, 1);
+        return (Clock + divider - 1) / std::max<std::uint32_t>(divider, 1);
+    };
     // Anything else the bridge makes of the settings it is given (a lying bridge).
     std::function<void(mcp2210::protocol::SpiSettings&)> adjust;
     // What the answer to 0x40 holds, from its request, the settings before and the ones

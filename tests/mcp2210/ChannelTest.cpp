@@ -20,7 +20,7 @@ TEST_F(ChannelOverDriver, AWriteWithUnchangedSettingsCostsTwoExchanges) {
     // Open: cancel; connection: key parameters read and (factory current) written once, pins,
     // directions and their read-back, SPI settings.
     EXPECT_EQ(Codes(), (std::vector<std::uint8_t>{0x11, 0x61, 0x60, 0x21, 0x32, 0x33, 0x40}));
-    EXPECT_EQ(channel.CurrentBitRate(), 64000u);
+    EXPECT_EQ(channel.CurrentBitRate(), 63830u);  // the bridge's nearest rate
 
     Forget();
     EXPECT_EQ(channel.WriteRead(0x1b, 0x27, 1), 0xD8E4);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "mcp2210/Errors.h"
+#include "mcp2210/Mcp2210Library.h"
 #include "tests/mcp2210/DriverFixture.h"
 
 namespace {
@@ -40,6 +42,39 @@ TEST_F(SettingsDriver, KeyParametersAreWrittenOnlyWhenTheStoredOnesDiffer) {
             expected.push_back(*c.write);
         }
         EXPECT_EQ(bridge.requests, expected) << c.name;
+    }
+}
+
+// The answer to 0x61 names its part in byte 2: an answer about another part is no answer
+// about the key parameters, and nothing is written on the strength of it.
+TEST_F(SettingsDriver, AKeyParameterAnswerOfAnotherSubCommandIsRefusedAndNothingWritten) {
+    model.keyParameters = {0x04D8, 0x00DE, 0x80, 50};  // would need a write
+    Open();
+    bridge.Script(ScriptedBridge::Answer(Bytes({{0, 0x61}, {2, 0x20}, {12, 0xD8}, {13, 0x04}})));
+    EXPECT_EQ(library.WriteUsbKeyParameters(handle, Vid, Pid, 128, 0, 500), mcp2210::BadResponse);
+    EXPECT_EQ(Codes(), (std::vector<std::uint8_t>{0x61}));
+}
+
+// The rates a bridge applies that the driver works with: the datasheet's 1,500 bit/s to
+// 3 Mbit/s, with 1,464 bit/s below (a bridge rounds down), each near the rate asked for.
+TEST(SoundSettings, TheBitRateLiesBetween1464BitPerSecondAnd3MbitPerSecond) {
+    struct Case {
+        std::uint32_t asked;
+        std::uint32_t applied;
+        bool usable;
+    };
+    const Case cases[] = {
+        {64000, 63829, true},        {3000000, 3000000, true},  {12000000, 3000000, true},
+        {12000000, 12000000, false}, {3000001, 3000001, false}, {1500, 1464, true},
+        {1000, 1464, true},          {1464, 1463, false},       {1000, 1000, false},
+    };
+    for (const Case& c : cases) {
+        p::SpiSettings asked;
+        asked.bitRate = c.asked;
+        p::SpiSettings held = asked;
+        held.bitRate = c.applied;
+        EXPECT_EQ(mcp2210::Mcp2210Library::Usable(held, asked), c.usable)
+            << c.asked << " -> " << c.applied;
     }
 }
 
@@ -176,9 +211,9 @@ TEST_F(SettingsDriver, TheSettingsTheBridgeHoldsDecideWhenItsAnswerIsNotTheReque
          [](const Report& request, const p::SpiSettings&, const p::SpiSettings&) {
              return p::DecodeSpiSettings(request);
          },
-         {0x40, 0x42, 0x42},
-         64000,  // near enough to go by: no read-back
-         false},
+         {0x40, 0x41, 0x42, 0x42},
+         63830,   // an answer that repeats the request says nothing of the rate applied
+         false},  // and is not told: it is one of the two kinds a bridge may give
         {"zeros",
          [](const Report&, const p::SpiSettings&, const p::SpiSettings&) {
              return p::DecodeSpiSettings(Report{});

@@ -65,7 +65,18 @@ void TimedDevice::WaitUs(std::int64_t us) {
 
 void TimedDevice::Answer(const std::uint8_t* report) {
     if (report[0] == p::SetSpiSettings) {
-        std::copy(report + 4, report + 21, response_.begin() + 4);
+        std::copy(report + 4, report + 21, settings_.begin() + 4);
+        const std::uint32_t asked =
+            std::max<std::uint32_t>(p::DecodeSpiSettings(settings_).bitRate, 1);
+        const std::uint32_t divider = (12000000 + asked - 1) / asked;
+        const std::uint32_t rate = (12000000 + divider - 1) / divider;
+        for (int i = 0; i < 4; ++i) {
+            settings_[4 + i] = static_cast<std::uint8_t>(rate >> (8 * i));
+        }
+        std::copy(settings_.begin() + 4, settings_.begin() + 21, response_.begin() + 4);
+    } else if (report[0] == p::GetSpiSettings) {
+        response_[2] = p::SpiSettingsSize;
+        std::copy(settings_.begin() + 4, settings_.begin() + 21, response_.begin() + 4);
     } else if (report[0] == p::TransferSpiData && report[1] == 0) {
         response_[2] = 2;
         response_[3] = p::EngineFinished;

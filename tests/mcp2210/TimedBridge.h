@@ -51,12 +51,14 @@ class TimedDevice final : public hid::HidDevice {
     void WaitUs(std::int64_t us) override;
 
   private:
-    // The part's answer: settings echoed as asked, a two-byte transfer done at once, the key
-    // lines high.
+    // The part's answer: settings answered as applied (the rate the fastest division of
+    // 12 MHz not above the one asked for) and held for 0x41, a two-byte transfer done at
+    // once, the key lines high.
     void Answer(const std::uint8_t* report);
 
     TimedBridge& b_;
     mcp2210::protocol::Report response_{};
+    mcp2210::protocol::Report settings_{};  // bytes 4..20 as applied
     std::int64_t answerUs_ = 0;
     bool pending_ = false;
 };

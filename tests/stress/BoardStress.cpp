@@ -19,12 +19,17 @@ constexpr int CountWidth = 4;
 
 }  // namespace
 
-BoardStress::BoardStress(std::uint32_t seed, Watchdog& watchdog)
+BoardStress::BoardStress(std::uint32_t seed, Watchdog& watchdog,
+                         virtualboard::BridgeVariant variant)
     : watchdog_(watchdog),
       random_(seed),
+      rateTolerance_(variant == virtualboard::BridgeVariant::Coarse
+                         ? mcp2210::Mcp2210Library::RateTolerancePercent / 100.0
+                         : 0.02),
       demos_(DemosOf(seed)),
       registers_(SplitRegisters(demos_)),
       wire_(board_.WireLog(), registers_.allowed[0], registers_.allowed[1]) {
+    board_.SetBridgeVariant(variant);
     holdTime_.emplace(clock_);
     startUs_ = clock_.NowUs();
     form_ = std::make_unique<TForm1>(nullptr, library_);

@@ -57,7 +57,9 @@ class BoardStress {
     // A runner ends within its longest plain sleep (1 s) of a stop or a lost connection.
     static constexpr std::int64_t RunnerEndMs = 1200;
 
-    BoardStress(std::uint32_t seed, Watchdog& watchdog);
+    // `variant`: the board's bridge (how it rounds the slider's rates).
+    BoardStress(std::uint32_t seed, Watchdog& watchdog,
+                virtualboard::BridgeVariant variant = virtualboard::BridgeVariant::Exact);
     ~BoardStress();
 
     // Runs `checkpoints` polls, or fewer when a `budget` of real time runs out first.
@@ -101,6 +103,9 @@ class BoardStress {
     WatchedHidBus usb_{board_};
     mcp2210::Mcp2210Library driver_{usb_, board::BoardWiring{}};
     FailureCount library_{driver_};
+    // How far below the slider's rate the bridge's may lie: within 2 per cent for a bridge of
+    // every division of its clock, within the driver's tolerance for a coarser one.
+    const double rateTolerance_;
     const DemoChoice demos_;
     const PortRegisters registers_;
     WireCheck wire_;

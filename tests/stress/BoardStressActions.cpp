@@ -125,7 +125,7 @@ void BoardStress::MoveRate() {
     if (connected && FailureEvents() == failuresBefore) {
         const auto wanted = static_cast<double>((TForm1::RateBase - position) * 1000);
         const auto applied = static_cast<double>(board_.Bridge().CurrentSpiSettings().bitRate);
-        if (std::abs(applied - wanted) > wanted * 0.02) {
+        if (applied > wanted || wanted - applied > wanted * rateTolerance_) {
             Violation("the slider asked for " + std::to_string(wanted) + " bit/s, the bridge has " +
                       std::to_string(applied));
         }

@@ -12,9 +12,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tests/stress/BoardStress.h"
+
+namespace virtualboard {
+// For the names of the cases' parameters.
+void PrintTo(BridgeVariant variant, std::ostream* out) {
+    *out << NameOf(variant);
+}
+}  // namespace virtualboard
 
 namespace {
 
@@ -35,11 +43,14 @@ std::optional<std::uint64_t> FromEnvironment(const char* name) {
     return std::strtoull(text, nullptr, 0);
 }
 
-class BoardStressTest : public ::testing::TestWithParam<int> {};
+// The seed's place after VT_STRESS_SEED, and the board's bridge.
+class BoardStressTest
+    : public ::testing::TestWithParam<std::tuple<int, virtualboard::BridgeVariant>> {};
 
 TEST_P(BoardStressTest, EverythingAtOnceLosesNothingAndNeverHangs) {
+    const auto [offset, variant] = GetParam();
     const auto seed = static_cast<std::uint32_t>(
-        FromEnvironment("VT_STRESS_SEED").value_or(DefaultSeed) + GetParam());
+        FromEnvironment("VT_STRESS_SEED").value_or(DefaultSeed) + offset);
     const std::optional<std::uint64_t> asked = FromEnvironment("VT_STRESS_CHECKPOINTS");
     const std::uint64_t checkpoints = asked.value_or(DefaultCheckpoints);
     std::optional<std::chrono::seconds> budget;
@@ -49,8 +60,9 @@ TEST_P(BoardStressTest, EverythingAtOnceLosesNothingAndNeverHangs) {
         budget = DefaultBudget;
     }
     std::printf(
-        "stress: seed=%u (VT_STRESS_SEED + %d), %llu polls (VT_STRESS_CHECKPOINTS), %s\n", seed,
-        GetParam(), static_cast<unsigned long long>(checkpoints),
+        "stress: seed=%u (VT_STRESS_SEED + %d), %s bridge, %llu polls (VT_STRESS_CHECKPOINTS), "
+        "%s\n",
+        seed, offset, virtualboard::NameOf(variant), static_cast<unsigned long long>(checkpoints),
         budget ? ("at most " + std::to_string(budget->count()) + " s (VT_STRESS_BUDGET)").c_str()
                : "no time budget");
     std::fflush(stdout);
@@ -58,7 +70,7 @@ TEST_P(BoardStressTest, EverythingAtOnceLosesNothingAndNeverHangs) {
     stress::Figures f;
     std::vector<std::string> violations;
     {
-        stress::BoardStress run(seed, watchdog);
+        stress::BoardStress run(seed, watchdog, variant);
         f = run.Run(checkpoints, budget);
         violations = run.Violations();
         watchdog.Progress("closing the window");
@@ -70,14 +82,14 @@ TEST_P(BoardStressTest, EverythingAtOnceLosesNothingAndNeverHangs) {
     std::printf(
         "stress: seed=%u demos=%d,%d polls=%llu transfers=%llu unplugs=%llu (mid-exchange %llu) "
         "faults=%llu keys=%llu writes=%llu refused=%llu rate=%llu runners=%llu stops=%llu "
-        "connections=%llu%s\n",
+        "connections=%llu bridge=%s%s\n",
         seed, f.demos[0], f.demos[1], static_cast<unsigned long long>(f.checkpoints),
         static_cast<unsigned long long>(f.transfers), static_cast<unsigned long long>(f.unplugs),
         static_cast<unsigned long long>(f.midExchange), static_cast<unsigned long long>(f.faults),
         static_cast<unsigned long long>(f.keys), static_cast<unsigned long long>(f.writes),
         static_cast<unsigned long long>(f.badEntries), static_cast<unsigned long long>(f.rateMoves),
         static_cast<unsigned long long>(f.runners), static_cast<unsigned long long>(f.stops),
-        static_cast<unsigned long long>(f.connections), cut.c_str());
+        static_cast<unsigned long long>(f.connections), virtualboard::NameOf(variant), cut.c_str());
     std::fflush(stdout);
     for (const std::string& v : violations) {
         ADD_FAILURE() << v;
@@ -90,8 +102,15 @@ TEST_P(BoardStressTest, EverythingAtOnceLosesNothingAndNeverHangs) {
     EXPECT_GT(f.runners, 0u);
 }
 
-// Nine seeds in a row: port 1 runs each demonstration once.
-INSTANTIATE_TEST_SUITE_P(Seeds, BoardStressTest, ::testing::Range(0, stress::DemoCount));
+// Nine seeds in a row: port 1 runs each demonstration once, on each bridge variant.
+INSTANTIATE_TEST_SUITE_P(Seeds, BoardStressTest,
+                         ::testing::Combine(::testing::Range(0, stress::DemoCount),
+                                            ::testing::Values(virtualboard::BridgeVariant::Exact,
+                                                              virtualboard::BridgeVariant::Coarse)),
+                         [](const auto& info) {
+                             return std::to_string(std::get<0>(info.param)) + "_" +
+                                    virtualboard::NameOf(std::get<1>(info.param));
+                         });
 
 TEST(BoardStressSeeds, NineSeedsInARowRunEveryDemonstrationOnPortOne) {
     for (std::uint32_t first : {0u, 441u, 1000u}) {

@@ -2,7 +2,9 @@
 // hidapi and configured; a write reaches port 1's chip, a key read brings the key word back;
 // 1,000 back-to-back transfers with no failure; pin reads follow key presses made on the
 // device side. Then the driver's own cost: one WriteRead of the SPI channel against the same
-// two report exchanges (and the same wait for the wire) made with bare hidapi calls.
+// two report exchanges (and the same wait for the wire) made with bare hidapi calls. Last, the
+// same board switched to the coarse bridge, whose 0x40 answer repeats the request: the driver
+// reads the applied rate with 0x41, keeps it across changes of port, and the board works.
 #include <hidapi/hidapi.h>
 
 #include <algorithm>
@@ -205,6 +207,41 @@ void MeasureOwnCost(GadgetRig& rig, Outcome& outcome) {
     outcome.Note(note);
 }
 
+constexpr int CoarseTransfers = 200;
+constexpr std::uint32_t CoarseRate = 63829;  // 3 MHz / 47, the fastest not above 64 kbit/s
+
+void OnTheCoarseBridge(GadgetRig& rig, Outcome& outcome) {
+    rig.board.SetBridgeVariant(virtualboard::BridgeVariant::Coarse);
+    if (!rig.Connect(outcome, milliseconds(5000))) {
+        return;
+    }
+    const auto rates = [&rig] {
+        return std::to_string(rig.board.Bridge().CurrentSpiSettings().bitRate) + " bit/s, " +
+               std::to_string(rig.channel.CurrentBitRate()) + " bit/s told";
+    };
+    if (rig.board.Bridge().CurrentSpiSettings().bitRate != CoarseRate ||
+        rig.channel.CurrentBitRate() != CoarseRate) {
+        outcome.Fail("coarse bridge: " + rates() + ", not " + std::to_string(CoarseRate));
+        return;
+    }
+    WriteAndKeyWord(rig, outcome);
+    for (int i = 0; i < CoarseTransfers && !outcome.Failed(); ++i) {
+        rig.channel.WriteRead(chip::DecodeRegister, Digit(i), 1 + i % 2);  // settings each time
+        if (!rig.channel.IsConnected()) {
+            outcome.Fail("coarse bridge: transfer " + std::to_string(i + 1) + " failed");
+        }
+    }
+    if (!outcome.Failed() && (rig.board.Bridge().CurrentSpiSettings().bitRate != CoarseRate ||
+                              rig.channel.CurrentBitRate() != CoarseRate)) {
+        outcome.Fail("coarse bridge: after changes of port " + rates());
+    }
+    if (!outcome.Failed()) {
+        PinsFollowKeys(rig, outcome);
+        outcome.Note("coarse bridge: " + std::to_string(CoarseTransfers) +
+                     " transfers alternating ports at " + std::to_string(CoarseRate) + " bit/s");
+    }
+}
+
 }  // namespace
 
 int DriverScenario(const GadgetPaths& paths) {
@@ -226,6 +263,9 @@ int DriverScenario(const GadgetPaths& paths) {
     }
     if (!outcome.Failed()) {
         MeasureOwnCost(rig, outcome);
+    }
+    if (!outcome.Failed()) {
+        OnTheCoarseBridge(rig, outcome);
     }
     return outcome.Report();
 }

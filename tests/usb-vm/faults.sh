@@ -2,6 +2,8 @@
 # in-memory bus does: with the fault switched on at the device side, the program's
 # --check-board marks exactly that fault's own facts DIFFERS (late transfers under emulation
 # aside, as in the whole-program scenario) and exits with 1; with it off again, all hold.
+# Then the check on the coarse bridge and back on the exact one, in the same guest: every
+# fact holds, and the line of the 0x40 answer's kind says request, then applied.
 # Sourced by guest.sh after program.sh (board_start, board_cmd, board_stop, only_late_...).
 
 # fault name, then the facts it must turn DIFFERS, separated by '|'
@@ -42,7 +44,25 @@ bridge_faults_scenario() {
     fi
     served=$((served + 1))
   done
-  echo "PASS the gadget served each of the $served bridge faults on its own facts"
+  # Both bridge variants through the kernel: every fact holds, and the 0x40 answer's kind.
+  local variant kind
+  for variant in coarse exact; do
+    kind=$([ "$variant" = coarse ] && echo request || echo applied)
+    board_cmd bridge-variant "$variant" || { echo "FAIL bridge-variant $variant: $BOARD_REPLY"; return 1; }
+    status=0
+    timeout 60 "$program" --check-board >"$check" 2>&1 || status=$?
+    echo "--- the $variant bridge"
+    cat "$check"
+    if ! grep -q "^ok       settings answer (0x40): .*; the bridge reports $kind\$" "$check"; then
+      echo "FAIL the $variant bridge: no line telling the 0x40 answer's kind $kind"
+      return 1
+    fi
+    if [ "$status" -ne 0 ] && [ -n "$(differing_facts "$check" | grep -vE '^transfer on GP[01] ' || true)" ]; then
+      echo "FAIL the $variant bridge: DIFFERS on [$(differing_facts "$check" | paste -sd';')]"
+      return 1
+    fi
+  done
+  echo "PASS the gadget served each of the $served bridge faults on its own facts, and both bridge variants"
 }
 
 # The scenario with the device side ended on every path.

@@ -1,9 +1,13 @@
 // The real MCP2210 driver over the virtual board's USB bus, driven through the SPI channel
-// as the program drives it.
+// as the program drives it: on either bridge variant, and with the other answer of each
+// question about the part that the simulated bridge has to guess.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "bus/Unit1.h"
 #include "mcp2210/Mcp2210Library.h"
@@ -11,11 +15,61 @@
 #include "tests/support/VirtualClock.h"
 #include "virtualboard/VirtualBoard.h"
 
+using virtualboard::BridgeFault;
+using virtualboard::BridgeVariant;
 using virtualboard::Fault;
 
 namespace {
 
-struct EndToEndTest : ::testing::Test {
+// Which bridge the board has, and what follows for the rate the program connects at.
+struct BridgeCase {
+    const char* name;
+    BridgeVariant variant;
+    std::vector<BridgeFault> otherAnswers;
+    std::uint32_t rateAt64000;    // the rate applied when 64000 bit/s is asked for
+    std::int64_t wireOf6BytesUs;  // 300 us before the first byte and 48 bits at that rate
+};
+
+void PrintTo(const BridgeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const BridgeCase BridgeCases[] = {
+    {"exact", BridgeVariant::Exact, {}, 63830, 1052},
+    {"coarse", BridgeVariant::Coarse, {}, 63829, 1053},
+    {"exact_chip_settings_while_busy",
+     BridgeVariant::Exact,
+     {BridgeFault::ChipSettingsWhileBusy},
+     63830,
+     1052},
+    {"exact_bus_kept", BridgeVariant::Exact, {BridgeFault::BusKept}, 63830, 1052},
+    {"exact_idle_poll_starts", BridgeVariant::Exact, {BridgeFault::IdlePollStarts}, 63830, 1052},
+    {"exact_zero_transaction_refused",
+     BridgeVariant::Exact,
+     {BridgeFault::ZeroTransactionRefused},
+     63830,
+     1052},
+    {"exact_unread_answer_kept",
+     BridgeVariant::Exact,
+     {BridgeFault::UnreadAnswerKept},
+     63830,
+     1052},
+    {"coarse_every_other_answer",
+     BridgeVariant::Coarse,
+     {BridgeFault::ChipSettingsWhileBusy, BridgeFault::BusKept, BridgeFault::IdlePollStarts,
+      BridgeFault::ZeroTransactionRefused, BridgeFault::UnreadAnswerKept},
+     63829,
+     1053},
+};
+
+struct EndToEndTest : ::testing::TestWithParam<BridgeCase> {
+    EndToEndTest() {
+        board.SetBridgeVariant(GetParam().variant);
+        for (const BridgeFault answer : GetParam().otherAnswers) {
+            board.SetBridgeFault(answer, true);
+        }
+    }
+
     testsupport::VirtualClock clock;
     testsupport::ScopedVirtualClock useClock{clock};
     virtualboard::VirtualBoard board{virtualboard::Pacing::Accounted};
@@ -32,13 +86,13 @@ struct EndToEndTest : ::testing::Test {
     }
 };
 
-TEST_F(EndToEndTest, OpenAndConfigureSetTheBridgeUpForTheBoard) {
+TEST_P(EndToEndTest, OpenAndConfigureSetTheBridgeUpForTheBoard) {
     Connect();
     const auto pins = board.Bridge().CurrentChipSettings();
     EXPECT_EQ(pins.designation, (std::array<std::uint8_t, 9>{1, 1, 0, 2, 0, 0, 0, 0, 0}));
     const auto spi = board.Bridge().CurrentSpiSettings();
-    EXPECT_EQ(spi.bitRate, 63830u);               // the bridge's nearest rate...
-    EXPECT_EQ(channel.CurrentBitRate(), 63830u);  // ...written back to the channel
+    EXPECT_EQ(spi.bitRate, GetParam().rateAt64000);               // the bridge's own rate...
+    EXPECT_EQ(channel.CurrentBitRate(), GetParam().rateAt64000);  // ...written back
     EXPECT_EQ(spi.mode, 3);
     EXPECT_EQ(spi.idleCs, 0x1ff);
     const auto keys = board.Bridge().StoredUsbKeyParameters();
@@ -49,7 +103,7 @@ TEST_F(EndToEndTest, OpenAndConfigureSetTheBridgeUpForTheBoard) {
     EXPECT_EQ(board.Bridge().Counters().nonVolatileWrites, 1u);
 }
 
-TEST_F(EndToEndTest, AReconnectionDoesNotWriteTheSameKeyParametersAgain) {
+TEST_P(EndToEndTest, AReconnectionDoesNotWriteTheSameKeyParametersAgain) {
     Connect();
     board.Unplug();
     board.PlugIn();
@@ -57,7 +111,7 @@ TEST_F(EndToEndTest, AReconnectionDoesNotWriteTheSameKeyParametersAgain) {
     EXPECT_EQ(board.Bridge().Counters().nonVolatileWrites, 1u);
 }
 
-TEST_F(EndToEndTest, WriteReadReachesTheChipAndItsKeyWordComesBack) {
+TEST_P(EndToEndTest, WriteReadReachesTheChipAndItsKeyWordComesBack) {
     Connect();
     board.SetKey(1, 5, true);
     EXPECT_EQ(channel.WriteRead(0x1b, 0x3a, 1), 0xdfff);
@@ -71,7 +125,7 @@ TEST_F(EndToEndTest, WriteReadReachesTheChipAndItsKeyWordComesBack) {
     EXPECT_EQ(records.back().rx, (std::vector<std::uint8_t>{0xff, 0xdf}));
 }
 
-TEST_F(EndToEndTest, EightQueuedCommandsArriveAsOneTransferOnTheirPort) {
+TEST_P(EndToEndTest, EightQueuedCommandsArriveAsOneTransferOnTheirPort) {
     Connect();
     const std::size_t before = board.WireLog().Records().size();
     for (std::uint8_t p = 0; p < 8; ++p) {
@@ -87,7 +141,7 @@ TEST_F(EndToEndTest, EightQueuedCommandsArriveAsOneTransferOnTheirPort) {
     EXPECT_EQ(board.Snapshot(1).shown[7], 0xff);
 }
 
-TEST_F(EndToEndTest, TheKeyReadOfTheMonitorReturnsTheKeyWordAndChangesNothing) {
+TEST_P(EndToEndTest, TheKeyReadOfTheMonitorReturnsTheKeyWordAndChangesNothing) {
     Connect();
     channel.WriteRead(0x1b, 0x08, 2);
     board.SetKey(2, 0, true);  // bit 8
@@ -96,7 +150,7 @@ TEST_F(EndToEndTest, TheKeyReadOfTheMonitorReturnsTheKeyWordAndChangesNothing) {
     EXPECT_EQ(board.Snapshot(2).shown[0], 0x80);
 }
 
-TEST_F(EndToEndTest, APinReadShowsBothKeyLines) {
+TEST_P(EndToEndTest, APinReadShowsBothKeyLines) {
     Connect();
     EXPECT_EQ(channel.ReadPins() & 0x14, 0x14u);
     board.SetKey(1, 3, true);
@@ -108,7 +162,7 @@ TEST_F(EndToEndTest, APinReadShowsBothKeyLines) {
     EXPECT_TRUE(connected);
 }
 
-TEST_F(EndToEndTest, UnplugFailsTheNextTransferAndAfterReplugTheBridgeOpensAgain) {
+TEST_P(EndToEndTest, UnplugFailsTheNextTransferAndAfterReplugTheBridgeOpensAgain) {
     Connect();
     const auto firstHandle = channel.CurrentHandle();
     board.Unplug();
@@ -127,7 +181,7 @@ TEST_F(EndToEndTest, UnplugFailsTheNextTransferAndAfterReplugTheBridgeOpensAgain
     EXPECT_EQ(board.Snapshot(1).shown[0], 0xf9);
 }
 
-TEST_F(EndToEndTest, ALostTransferRequestClearsConnected) {
+TEST_P(EndToEndTest, ALostTransferRequestClearsConnected) {
     Connect();
     board.FailNext(Fault::Transfer);
     channel.WriteRead(0x1b, 0x02, 1);
@@ -135,7 +189,7 @@ TEST_F(EndToEndTest, ALostTransferRequestClearsConnected) {
     EXPECT_EQ(board.Faults().Fired(Fault::Transfer), 1u);
 }
 
-TEST_F(EndToEndTest, AFailedStatusPollClearsConnectedUntilTheBridgeIsPluggedInAgain) {
+TEST_P(EndToEndTest, AFailedStatusPollClearsConnectedUntilTheBridgeIsPluggedInAgain) {
     Connect();
     board.FailNext(Fault::StatusPoll);
     channel.Queue(0x1d, 0xff, 1);
@@ -152,14 +206,14 @@ TEST_F(EndToEndTest, AFailedStatusPollClearsConnectedUntilTheBridgeIsPluggedInAg
     EXPECT_EQ(board.Snapshot(1).shown[0], 0x92);  // 5 at position 0
 }
 
-TEST_F(EndToEndTest, ALostPinReadClearsConnected) {
+TEST_P(EndToEndTest, ALostPinReadClearsConnected) {
     Connect();
     board.FailNext(Fault::PinRead);
     EXPECT_EQ(channel.ReadPins(), 0xffffu);
     EXPECT_FALSE(connected);
 }
 
-TEST_F(EndToEndTest, TransfersFailingWithCertaintyNeverReachTheChip) {
+TEST_P(EndToEndTest, TransfersFailingWithCertaintyNeverReachTheChip) {
     Connect();
     board.FailWithProbability(Fault::Transfer, 1.0, 1);
     channel.WriteRead(0x1b, 0x38, 1);
@@ -167,7 +221,7 @@ TEST_F(EndToEndTest, TransfersFailingWithCertaintyNeverReachTheChip) {
     EXPECT_EQ(board.Snapshot(1).shown[3], 0xff);
 }
 
-TEST_F(EndToEndTest, ABridgeThatCannotBeOpenedFailsTheOpenWithItsReason) {
+TEST_P(EndToEndTest, ABridgeThatCannotBeOpenedFailsTheOpenWithItsReason) {
     board.SetOpenRefused(true);
     EXPECT_EQ(channel.CountDevices(), 1);
     EXPECT_EQ(channel.Open(0), BridgeLibrary::InvalidHandle);
@@ -180,7 +234,7 @@ TEST_F(EndToEndTest, ABridgeThatCannotBeOpenedFailsTheOpenWithItsReason) {
     EXPECT_TRUE(connected);
 }
 
-TEST_F(EndToEndTest, EachWriteReadIsOneTransferOfAFewReportExchanges) {
+TEST_P(EndToEndTest, EachWriteReadIsOneTransferOfAFewReportExchanges) {
     Connect();
     board.Bridge().ResetCounters();
     for (int i = 0; i < 10; ++i) {
@@ -194,7 +248,7 @@ TEST_F(EndToEndTest, EachWriteReadIsOneTransferOfAFewReportExchanges) {
 }
 
 // The bus-lock holder's thread and the user-interface thread use the board at once.
-TEST_F(EndToEndTest, KeyPressesAndSnapshotsWhileAnotherThreadTransfers) {
+TEST_P(EndToEndTest, KeyPressesAndSnapshotsWhileAnotherThreadTransfers) {
     Connect();
     TCriticalSection busLock;
     std::atomic<bool> done{false};
@@ -224,14 +278,15 @@ namespace {
 
 // The driver waits out the wire rather than asking a bridge that can only answer busy, so
 // every transfer costs the two exchanges the bridge needs at least, however long its wire.
-TEST_F(EndToEndTest, ATransferCostsTwoExchangesAndNoBusyAnswerWhateverItsLength) {
+TEST_P(EndToEndTest, ATransferCostsTwoExchangesAndNoBusyAnswerWhateverItsLength) {
     Connect();
     struct Case {
         std::size_t commands;
         std::int64_t waitUs;  // the wire beyond the starting exchange's 1 ms frame
     };
-    // 300 us before the first byte, then the bits at 63830 bit/s.
-    for (const Case c : {Case{1, 0}, Case{3, 1052 - 1000}, Case{8, 2306 - 1000}}) {
+    // 300 us before the first byte, then the bits at the applied rate.
+    for (const Case c :
+         {Case{1, 0}, Case{3, GetParam().wireOf6BytesUs - 1000}, Case{8, 2306 - 1000}}) {
         const auto send = [&](std::uint8_t data) {
             for (std::size_t i = 0; i < c.commands; ++i) {
                 channel.Queue(0x1b, static_cast<std::uint8_t>(i * 16 + data), 1);
@@ -250,5 +305,46 @@ TEST_F(EndToEndTest, ATransferCostsTwoExchangesAndNoBusyAnswerWhateverItsLength)
         EXPECT_TRUE(connected);
     }
 }
+
+// The rate the program asked for is asked for again at every change of port or length,
+// never the one the bridge gave back: a bridge that rounds down would take its own rate a
+// step lower each time.
+TEST_P(EndToEndTest, TheRateStaysTheOneAppliedForTheRateAskedAcrossChangesOfPortAndLength) {
+    Connect();
+    for (int i = 0; i < 12; ++i) {
+        for (int command = 0; command <= i % 3; ++command) {
+            channel.Queue(0x1b, static_cast<std::uint8_t>(command * 16), 1 + i % 2);
+        }
+        channel.Flush();
+    }
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(board.Bridge().CurrentSpiSettings().bitRate, GetParam().rateAt64000);
+    EXPECT_EQ(channel.CurrentBitRate(), GetParam().rateAt64000);
+    EXPECT_GE(board.Bridge().Counters().perCommand[0x40], 12u) << "the settings changed each time";
+}
+
+// A user before the program left an answer unread and closed the bridge: the open reads it
+// away before its cancel, whose answer is then its own at the first try.
+TEST_P(EndToEndTest, AnAnswerTheLastUserLeftUnreadIsReadAwayAtOpen) {
+    {
+        std::string why;
+        auto last = board.HidBus().Open(TSpiChannel::BridgeVid, TSpiChannel::BridgePid, 0, &why);
+        ASSERT_NE(last, nullptr) << why;
+        const std::uint8_t status[hid::ReportSize] = {0x10};
+        ASSERT_EQ(last->WriteReport(status), hid::ReportSize);
+    }
+    board.Bridge().ResetCounters();
+    Connect();
+    EXPECT_EQ(board.Bridge().Counters().perCommand[0x11], 1u);
+    EXPECT_EQ(channel.WriteRead(0xff, 0xff, 1), 0xffff);
+    EXPECT_TRUE(connected);
+}
+
+}  // namespace
+
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Bridges, EndToEndTest, ::testing::ValuesIn(BridgeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
