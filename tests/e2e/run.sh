@@ -5,6 +5,8 @@
 # PROGRAM: the built vt441x-tester; XTOOL: the built vt-xtool (tests/e2e/XWindowTool.cpp);
 # OUTDIR: receives a screenshot of each stage, the SPI log and the program's output.
 # Every wait is bounded; the whole run takes a few seconds.
+# VT_E2E_WINDOW_MANAGER: a window manager command started on the X server before the program
+# and ended with it (a Windows build under Wine needs one; the Linux build runs without).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/xsession.sh
@@ -25,11 +27,16 @@ rm -f "$out"/*.png "$out/spi.log" "$out/program.log"
 spilog=$out/spi.log
 
 program_pid=""
+wm_pid=""
 finish() {
   local status=$?
   if [ -n "$program_pid" ] && vt_running "$program_pid"; then
     kill "$program_pid" 2>/dev/null || true
     wait "$program_pid" 2>/dev/null || true
+  fi
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
   fi
   vt_x_stop
   if [ "$status" -ne 0 ]; then
@@ -72,6 +79,14 @@ log_settled() {
 
 started=$(vt_now_ms)
 vt_x_start "$out/xvfb.log" || fail "no X server"
+if [ -n "${VT_E2E_WINDOW_MANAGER:-}" ]; then
+  ${VT_E2E_WINDOW_MANAGER} >"$out/window-manager.log" 2>&1 &
+  wm_pid=$!
+  # Managing once it names itself on the root window; windows mapped before would miss its
+  # placement rules.
+  wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  vt_poll 20 "the window manager to start" wm_ready || fail "the window manager did not start"
+fi
 # In the C locale, whatever this machine's: the Chinese window whose titles it looks for.
 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$program" --virtual-board --spi-log "$spilog" \
   >"$out/program.log" 2>&1 &
