@@ -93,10 +93,12 @@ started=$(date +%s)
 prefix=$(ensure_prefix)
 echo "windows: cross prefix $prefix ($(($(date +%s) - started)) s)"
 
-# The test cases are listed while building, by running each test program under Wine.
+# The test cases are listed while building, by running each test program under Wine: on
+# the offscreen platform, as a widget test's application would wait for a display otherwise.
 trap vt_wine_stop EXIT
 vt_wine_start "$build/wine" "$prefix/bin" "$(vt_mingw_runtime_dir)" \
   /usr/x86_64-w64-mingw32/lib
+vt_wine_set QT_QPA_PLATFORM offscreen
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/toolchain-mingw64.cmake" \
   -DVT_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DVT_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" --parallel "$jobs"
