@@ -24,6 +24,35 @@ fail() {
   exit 1
 }
 
+# tell_skips CTEST_OUTPUT LAST_TEST_LOG: each test ctest did not run because it skipped
+# itself, with the reason it printed (GoogleTest's line after "Skipped", or else its first
+# line of output). Fails when one gave none.
+tell_skips() {
+  local names
+  names=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$1")
+  [ -n "$names" ] || return 0
+  echo "windows check: skipped under Wine, each with its reason:"
+  NAMES=$names awk '
+    BEGIN { n = split(ENVIRON["NAMES"], list, "\n"); for (i = 1; i <= n; i++) wanted[list[i]] = 1 }
+    /^[0-9]+\/[0-9]+ Testing: / { name = substr($0, index($0, " Testing: ") + 10); out = 0; next }
+    /^Output:$/ { out = 1; getline; next }
+    /^<end of output>$/ { out = 0; next }
+    out && (name in wanted) && !(name in reason) {
+      if (after) { reason[name] = $0; after = 0 }
+      else if ($0 ~ /: Skipped$/) after = 1
+      else if ($0 !~ /^(\[|Note: |$)/) first[name] = first[name] == "" ? $0 : first[name]
+    }
+    END {
+      missing = 0
+      for (name in wanted) {
+        why = (name in reason) ? reason[name] : first[name]
+        if (why == "") { why = "(no reason given)"; missing = 1 }
+        printf "  %s: %s\n", name, why
+      }
+      exit missing
+    }' "$2"
+}
+
 elapsed() {
   echo "$(($(date +%s) - started)) s"
 }
@@ -50,10 +79,16 @@ trap finish EXIT
 # The tests, in the build's Wine prefix, where the DLLs are found in the cross prefix.
 vt_wine_start "$build/wine" "$prefix/bin" "$(vt_mingw_runtime_dir)" /usr/x86_64-w64-mingw32/lib
 vt_wine_set QT_QPA_PLATFORM offscreen
+# The fonts the Linux build's widget tests see (the Chinese family the window picks where
+# Tahoma is missing): the offscreen platform on Windows reads fonts from one folder only.
+vt_wine_set QT_QPA_FONTDIR "$(vt_wine_path /usr/share/fonts/opentype/noto)"
 echo "windows check: the tests under Wine ($(elapsed) so far)"
-vt_run_tests "$build" --output-on-failure --parallel "$jobs" --timeout 300 --no-tests=error ||
-  fail "tests failed under Wine"
+ctest_output=$unpacked/ctest.txt
+vt_run_tests "$build" --output-on-failure --parallel "$jobs" --timeout 300 --no-tests=error |
+  tee "$ctest_output" || fail "tests failed under Wine"
 vt_wine_stop
+tell_skips "$ctest_output" "$build/Testing/Temporary/LastTest.log" ||
+  fail "a test was skipped without saying why"
 
 packaging/windows/bundle.sh "$build" "$prefix" "$out"
 zip=$(ls "$out"/vt441x-tester-*-win64.zip)

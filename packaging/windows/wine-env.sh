@@ -31,11 +31,16 @@ vt_wine_start() {
   WINEPATH=$(IFS=';'; echo "${dirs[*]}")
   export WINEPATH
   mkdir -p "$WINEPREFIX"
+  # A server left by an earlier run of this prefix would refuse a second one; this run's
+  # stays up between programs (without it a test can be lost while one server ends and the
+  # next starts).
+  wineserver -k 2>/dev/null || true
+  timeout 30 wineserver -w 2>/dev/null || true
+  wineserver -p || { echo "wine: no server for $WINEPREFIX" >&2; return 1; }
   timeout "$VT_WINE_TIMEOUT" wineboot --init >/dev/null 2>&1 || {
     echo "wine: the prefix $WINEPREFIX could not be made" >&2
     return 1
   }
-  wineserver -p
   vt_wine_reg 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0
 }
 
