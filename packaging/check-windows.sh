@@ -14,6 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup.sh
 source packaging/windows/wine-env.sh
+source packaging/windows/skips.sh
 started=$(date +%s)
 build=build/windows
 out=$(realpath -m artifacts/windows)
@@ -22,35 +23,6 @@ jobs=${VT_JOBS:-$(nproc)}
 fail() {
   echo "windows check: $*" >&2
   exit 1
-}
-
-# tell_skips CTEST_OUTPUT LAST_TEST_LOG: each test ctest did not run because it skipped
-# itself, with the reason it printed (GoogleTest's line after "Skipped", or else its first
-# line of output). Fails when one gave none.
-tell_skips() {
-  local names
-  names=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$1")
-  [ -n "$names" ] || return 0
-  echo "windows check: skipped under Wine, each with its reason:"
-  NAMES=$names awk '
-    BEGIN { n = split(ENVIRON["NAMES"], list, "\n"); for (i = 1; i <= n; i++) wanted[list[i]] = 1 }
-    /^[0-9]+\/[0-9]+ Testing: / { name = substr($0, index($0, " Testing: ") + 10); out = 0; next }
-    /^Output:$/ { out = 1; getline; next }
-    /^<end of output>$/ { out = 0; next }
-    out && (name in wanted) && !(name in reason) {
-      if (after) { reason[name] = $0; after = 0 }
-      else if ($0 ~ /: Skipped$/) after = 1
-      else if ($0 !~ /^(\[|Note: |$)/) first[name] = first[name] == "" ? $0 : first[name]
-    }
-    END {
-      missing = 0
-      for (name in wanted) {
-        why = (name in reason) ? reason[name] : first[name]
-        if (why == "") { why = "(no reason given)"; missing = 1 }
-        printf "  %s: %s\n", name, why
-      }
-      exit missing
-    }' "$2"
 }
 
 elapsed() {
@@ -87,7 +59,7 @@ ctest_output=$unpacked/ctest.txt
 vt_run_tests "$build" --output-on-failure --parallel "$jobs" --timeout 300 --no-tests=error |
   tee "$ctest_output" || fail "tests failed under Wine"
 vt_wine_stop
-tell_skips "$ctest_output" "$build/Testing/Temporary/LastTest.log" ||
+vt_tell_skips "$ctest_output" "$build/Testing/Temporary/LastTest.log" ||
   fail "a test was skipped without saying why"
 
 packaging/windows/bundle.sh "$build" "$prefix" "$out"

@@ -16,6 +16,7 @@ root=$(cd "$here/../.." && pwd)
 cd "$root"
 source tools/setup.sh
 source "$here/wine-env.sh"
+source "$here/cache.sh"
 build=$(realpath -m "${1:-build/windows}")
 jobs=${VT_JOBS:-$(nproc)}
 cache=${VT_WINDOWS_CACHE:-/var/cache/vt441x-tester-windows}
@@ -57,40 +58,31 @@ fetch_source() {
   dpkg-source --no-check -x "$dir/download/${package}_${version#*:}.dsc" "$dir/$name" >/dev/null
 }
 
-# The prefix for the current key, built when missing; prints its path.
-ensure_prefix() {
-  local qt hidapi gtest compiler hash key final work
-  qt=$(source_of qt6-base-dev) hidapi=$(source_of libhidapi-dev) gtest=$(source_of libgtest-dev)
-  compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
-  hash=$(cat "$here/prefix.sh" "$here/qt-configure.sh" "$here/toolchain-mingw64.cmake" \
-    "$here/hidapi-optional-interface-property.patch" | sha256sum | cut -c1-12)
-  key=$(echo "${qt// /_}.${hidapi// /_}.${gtest// /_}.mingw-$compiler.$hash" | tr ':~' '__')
-  final=$cache/$key
-  if [ -d "$final" ]; then
-    echo "$final"
-    return 0
-  fi
-  echo "windows: building the cross prefix $final (Qt takes the longest)" >&2
-  $sudo mkdir -p "$cache"
-  $sudo chown "$(id -u):$(id -g)" "$cache"
+# build_prefix WORK: Debian's sources unpacked in WORK and the prefix built into WORK/stage.
+build_prefix() {
+  local work=$1
   ensure_deb_src "${qt%% *}"
-  work=$(mktemp -d "$cache/.work.XXXXXX")
-  # shellcheck disable=SC2064  # the folder of this call
-  trap "rm -rf '$work'" EXIT
-  mkdir "$work/download" "$work/stage"
+  mkdir "$work/download"
   fetch_source "$work" qtbase ${qt}
   fetch_source "$work" hidapi ${hidapi}
   fetch_source "$work" googletest ${gtest}
-  "$here/prefix.sh" "$work" "$work/stage" "$jobs" >&2
-  # Another run may have finished the same key meanwhile: its prefix is as good.
-  mv -T "$work/stage" "$final" 2>/dev/null || [ -d "$final" ]
-  rm -rf "$work"
-  trap - EXIT
-  echo "$final"
+  "$here/prefix.sh" "$work" "$work/stage" "$jobs"
 }
 
+# The key of the prefix: the versions of the Debian sources (those of the host's own Qt,
+# hidapi and GoogleTest, whose tools and headers must match), the compiler's, and a hash of
+# the scripts that build it.
+qt=$(source_of qt6-base-dev) hidapi=$(source_of libhidapi-dev) gtest=$(source_of libgtest-dev)
+hash=$(cat "$here/prefix.sh" "$here/qt-configure.sh" "$here/toolchain-mingw64.cmake" \
+  "$here/hidapi-optional-interface-property.patch" | sha256sum | cut -c1-12)
+key=$(echo "${qt// /_}.${hidapi// /_}.${gtest// /_}.mingw-$(x86_64-w64-mingw32-g++-posix \
+  -dumpfullversion).$hash" | tr ':~' '__')
+[ -d "$cache/$key" ] || echo "windows: building the cross prefix $cache/$key (Qt takes the longest)"
+$sudo mkdir -p "$cache"
+$sudo chown "$(id -u):$(id -g)" "$cache"
+
 started=$(date +%s)
-prefix=$(ensure_prefix)
+prefix=$(vt_cached_dir "$cache" "$key" build_prefix)
 echo "windows: cross prefix $prefix ($(($(date +%s) - started)) s)"
 
 # The test cases are listed while building, by running each test program under Wine: on
