@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The Windows build, checked on Debian: builds it (packaging/windows/build.sh, with the cross
 # prefix cached outside the clone), runs the whole test suite under Wine with Qt's offscreen
-# platform, makes the zip (packaging/windows/bundle.sh), unpacks it into a folder of its own
+# platform, makes the zip and the installer (packaging/windows/bundle.sh), installs and
+# removes that under Wine (installer-check.sh), unpacks the zip into a folder of its own
 # and runs the real-window check of the Linux build (tests/e2e/run.sh: a register write, a
 # demonstration started and stopped, the SPI log, the close) on the unpacked program under
 # Wine on Xvfb with openbox, in a Wine prefix of its own where no path leads to the build's
 # DLLs. Exits 0 only when all of it passed. Run as root or with sudo rights.
 #   packaging/check-windows.sh [XTOOL]
 # XTOOL: the built vt-xtool (tests/e2e/XWindowTool.cpp); without it, it is compiled here.
-# VT_JOBS: build jobs and parallel tests (default: one per core). The zip, the real window's
-# screenshots and SPI log are left in artifacts/windows/.
+# VT_JOBS: build jobs and parallel tests (default: one per core). The zip, the installer, the
+# real window's screenshots and SPI log are left in artifacts/windows/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/setup.sh
@@ -63,6 +64,8 @@ vt_tell_skips "$ctest_output" "$build/Testing/Temporary/LastTest.log" ||
   fail "a test was skipped without saying why"
 
 packaging/windows/bundle.sh "$build" "$prefix" "$out"
+packaging/windows/installer-check.sh "$(ls "$out"/vt441x-tester-*-win64-setup.exe)" ||
+  fail "the installer check failed"
 zip=$(ls "$out"/vt441x-tester-*-win64.zip)
 unzip -q "$zip" -d "$unpacked"
 program=$(ls "$unpacked"/vt441x-tester-*-win64/vt441x-tester.exe)

@@ -35,12 +35,13 @@ VT_VM_TEST_PACKAGES=(
 
 # For the Windows build and its tests (packaging/windows/build.sh, packaging/check-windows.sh):
 # MinGW-w64 with posix threads, Debian's source packages unpacked (dpkg-dev, patch, xz), Wine
-# to run the programs, a small window manager for the real window under Xvfb, and zip.
+# to run the programs, a small window manager for the real window under Xvfb, zip and NSIS
+# for the installer.
 VT_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   dpkg-dev patch xz-utils
   wine wine64
-  xvfb openbox xdotool zip unzip
+  xvfb openbox xdotool x11-utils zip unzip nsis
 )
 
 vt_missing_packages() {
