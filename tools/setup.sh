@@ -38,6 +38,17 @@ VT_VM_TEST_PACKAGES=(
   qemu-system-x86 linux-image-amd64 busybox-static kmod cpio xz-utils systemd udev util-linux
 )
 
+# For the Windows build and its tests (packaging/windows/build.sh, packaging/check-windows.sh):
+# MinGW-w64 with posix threads, Debian's source packages unpacked (dpkg-dev, patch, xz), Wine
+# to run the programs, a small window manager for the real window under Xvfb, zip and NSIS
+# for the installer.
+VT_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+  dpkg-dev patch xz-utils
+  wine wine64
+  xvfb openbox xdotool x11-utils zip unzip nsis
+)
+
 vt_missing_packages() {
   local missing=()
   for p in "$@"; do

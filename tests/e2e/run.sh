@@ -8,6 +8,8 @@
 # PROGRAM: the built vt441x-tester; XTOOL: the built vt-xtool (tests/e2e/XWindowTool.cpp);
 # OUTDIR: receives a screenshot of each stage, the SPI log and the program's output.
 # Every wait is bounded; the whole run takes a few seconds.
+# VT_E2E_WINDOW_MANAGER: a window manager command started on the X server before the program
+# and ended with it (a Windows build under Wine needs one; the Linux build runs without).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/xsession.sh
@@ -30,6 +32,7 @@ rm -f "$out"/*.png "$out/spi.log" "$out/program.log"
 spilog=$out/spi.log
 
 program_pid=""
+wm_pid=""
 finish() {
   local status=$?
   if [ -n "$program_pid" ] && vt_running "$program_pid"; then
@@ -37,6 +40,10 @@ finish() {
     wait "$program_pid" 2>/dev/null || true
   fi
   vt_atspi_stop
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+  fi
   vt_x_stop
   if [ "$status" -ne 0 ]; then
     echo "--- program output" >&2
@@ -78,8 +85,23 @@ log_settled() {
 
 started=$(vt_now_ms)
 vt_x_start "$out/xvfb.log" || fail "no X server"
+if [ -n "${VT_E2E_WINDOW_MANAGER:-}" ]; then
+  ${VT_E2E_WINDOW_MANAGER} >"$out/window-manager.log" 2>&1 &
+  wm_pid=$!
+  # Managing once it names itself on the root window; windows mapped before would miss its
+  # placement rules.
+  wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  vt_poll 20 "the window manager to start" wm_ready || fail "the window manager did not start"
+fi
+# VT_E2E_LINUX_DESKTOP=0 (the Windows program under Wine): the keyboard walk and the screen
+# reader's view are checks of the Linux desktop's own paths (the X server's focus, AT-SPI),
+# left out there.
+linux_desktop=${VT_E2E_LINUX_DESKTOP:-1}
 atspi=""
-if vt_atspi_available; then
+if [ "$linux_desktop" != 1 ]; then
+  echo "e2e: the keyboard walk and the screen reader's view are left out: not a Linux" \
+    "desktop program" >&2
+elif vt_atspi_available; then
   vt_atspi_start || fail "the accessibility bus did not start"
   atspi=1
 else
@@ -137,44 +159,46 @@ if [ -n "$atspi" ]; then
     fail "the controls as a screen reader sees them: $(cat "$out/atspi-names.txt")"
 fi
 
-# The keyboard alone. The pointer rests in the main window (there is no window manager: the
-# keys go to the window under it). Alt+1 moves into card 1; Tab then visits card 1 from top
-# to bottom, card 2 the same, the track bar, and card 1 again.
-xdotool mousemove --sync 30 90
-xdotool key alt+1
-tab_stops=()
-for card in 接口1 接口2; do
-  tab_stops+=("combo box|型号|$card" "combo box|演示程序|$card" "spin button|最低位位置|$card"
-    "spin button|显示宽度|$card" "push button|开始|$card" "push button|停止|$card"
-    "combo box|目标寄存器|$card" "text|数据|$card" "radio button|十六进制|$card"
-    "push button|发送|$card")
-done
-tab_stops+=("slider|接口速率|" "combo box|型号|接口1")
-if [ -n "$atspi" ]; then
-  for stop in "${tab_stops[@]}"; do
-    focus_on_stop() { [ "$(vt_atspi_check focus)" = "$stop" ]; }
-    vt_poll 5 "the focus on $stop" focus_on_stop ||
-      fail "Tab reached $(vt_atspi_check focus) where $stop was expected"
-    xdotool key Tab
+if [ "$linux_desktop" = 1 ]; then
+  # The keyboard alone. The pointer rests in the main window (there is no window manager: the
+  # keys go to the window under it). Alt+1 moves into card 1; Tab then visits card 1 from top
+  # to bottom, card 2 the same, the track bar, and card 1 again.
+  xdotool mousemove --sync 30 90
+  xdotool key alt+1
+  tab_stops=()
+  for card in 接口1 接口2; do
+    tab_stops+=("combo box|型号|$card" "combo box|演示程序|$card" "spin button|最低位位置|$card"
+      "spin button|显示宽度|$card" "push button|开始|$card" "push button|停止|$card"
+      "combo box|目标寄存器|$card" "text|数据|$card" "radio button|十六进制|$card"
+      "push button|发送|$card")
   done
-fi
+  tab_stops+=("slider|接口速率|" "combo box|型号|接口1")
+  if [ -n "$atspi" ]; then
+    for stop in "${tab_stops[@]}"; do
+      focus_on_stop() { [ "$(vt_atspi_check focus)" = "$stop" ]; }
+      vt_poll 5 "the focus on $stop" focus_on_stop ||
+        fail "Tab reached $(vt_atspi_check focus) where $stop was expected"
+      xdotool key Tab
+    done
+  fi
 
-# Return in the data field sends; Tab to Send and Space sends the same; 8 more Tabs reach
-# card 2's data field, whose Return sends to port 2 (register 0x00, its list untouched).
-write1='^[0-9]+ cs=1 tx=1b 15 rx=[0-9a-f]{2} [0-9a-f]{2}$'
-click_on card1 data_entry
-xdotool key ctrl+a
-xdotool type --delay 30 "0x15"
-xdotool key Return
-vt_poll 5 "Return to write 0x15 on port 1" log_has "$write1" || fail "Return in the data field sent nothing"
-xdotool key --delay 30 Tab Tab space
-vt_poll 5 "Send from the keyboard" log_has "$write1" 2 || fail "Tab, Tab, Space did not press Send"
-xdotool key --delay 30 Tab Tab Tab Tab Tab Tab Tab Tab ctrl+a
-xdotool type --delay 30 "0x5a"
-xdotool key Return
-vt_poll 5 "Return to write 0x5a on port 2" log_has '^[0-9]+ cs=2 tx=00 5a rx=' ||
-  fail "Tab did not lead to card 2's data field, or its Return sent nothing"
-vt_shot "$out/6-keyboard.png"
+  # Return in the data field sends; Tab to Send and Space sends the same; 8 more Tabs reach
+  # card 2's data field, whose Return sends to port 2 (register 0x00, its list untouched).
+  write1='^[0-9]+ cs=1 tx=1b 15 rx=[0-9a-f]{2} [0-9a-f]{2}$'
+  click_on card1 data_entry
+  xdotool key ctrl+a
+  xdotool type --delay 30 "0x15"
+  xdotool key Return
+  vt_poll 5 "Return to write 0x15 on port 1" log_has "$write1" || fail "Return in the data field sent nothing"
+  xdotool key --delay 30 Tab Tab space
+  vt_poll 5 "Send from the keyboard" log_has "$write1" 2 || fail "Tab, Tab, Space did not press Send"
+  xdotool key --delay 30 Tab Tab Tab Tab Tab Tab Tab Tab ctrl+a
+  xdotool type --delay 30 "0x5a"
+  xdotool key Return
+  vt_poll 5 "Return to write 0x5a on port 2" log_has '^[0-9]+ cs=2 tx=00 5a rx=' ||
+    fail "Tab did not lead to card 2's data field, or its Return sent nothing"
+  vt_shot "$out/6-keyboard.png"
+fi
 
 # A key held down on the virtual board shows on card 1's indicators, named pressed, and
 # released again; the key display of card 2 stays as it was.

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The pieces of the Windows build's scripts that decide what counts as done:
+# packaging/windows/cache.sh (a prefix is only ever taken when its build finished) and
+# packaging/windows/skips.sh (every skipped test is told with its reason, and one without a
+# reason fails the check).
+#   tests/packaging/windows-scripts.sh SOURCE_DIR
+set -uo pipefail
+source "$1/packaging/windows/cache.sh"
+source "$1/packaging/windows/skips.sh"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+expect() {
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok   $what"
+  else
+    echo "FAIL $what" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+no_work_left() { ! compgen -G "$scratch/cache/.work.*" >/dev/null; }
+
+# The builders: each records that it ran.
+succeeds() { echo run >>"$scratch/runs"; echo made >"$1/stage/file"; }
+fails() { echo run >>"$scratch/runs"; echo half >"$1/stage/file"; return 3; }
+# Another run finishes the same key while this one builds.
+overtaken() { succeeds "$1"; mkdir -p "$scratch/cache/key"; echo theirs >"$scratch/cache/key/file"; }
+
+# cached KEY_PRESENT BUILDER: vt_cached_dir on a fresh cache; sets status, printed, runs.
+cached() {
+  rm -rf "$scratch/cache" "$scratch/runs"
+  mkdir -p "$scratch/cache"
+  [ "$1" = present ] && mkdir "$scratch/cache/key" && echo old >"$scratch/cache/key/file"
+  status=0
+  printed=$(vt_cached_dir "$scratch/cache" key "$2" 2>/dev/null) || status=$?
+  runs=0
+  [ -f "$scratch/runs" ] && runs=$(wc -l <"$scratch/runs")
+}
+
+contents() { cat "$scratch/cache/key/file" 2>/dev/null || echo none; }
+
+# present builder | status printed runs contents
+while read -r present builder want_status want_printed want_runs want_contents; do
+  cached "$present" "$builder"
+  [ "$want_printed" = "-" ] && want_printed=""
+  [ "$want_printed" = "dir" ] && want_printed=$scratch/cache/key
+  expect "$present key, $builder build: status $want_status, $want_runs build(s), holds $want_contents" \
+    test "$status|$printed|$runs|$(contents)" = \
+    "$want_status|$want_printed|$want_runs|$want_contents"
+  expect "$present key, $builder build: no work folder left" no_work_left
+done <<'CASES'
+missing succeeds  0 dir 1 made
+present succeeds  0 dir 0 old
+missing fails     3 -   1 none
+missing overtaken 0 dir 1 theirs
+CASES
+
+# Interrupted while it builds: nothing under the key, no work folder left.
+rm -rf "$scratch/cache" "$scratch/runs"
+(
+  waits() { touch "$scratch/started"; until [ -e "$scratch/never" ]; do sleep 0.05; done; }
+  vt_cached_dir "$scratch/cache" key waits
+) >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 200); do [ -e "$scratch/started" ] && break; sleep 0.05; done
+kill -TERM "$pid"
+wait "$pid"
+expect "interrupted: ended by the signal" test "$?" -ne 0
+expect "interrupted: nothing under the key" test ! -e "$scratch/cache/key"
+expect "interrupted: no work folder left" no_work_left
+
+# A run's record as ctest leaves it: TEST|OUTPUT lines (\n between lines).
+ctest_record() {
+  local number=0 name text
+  while IFS='|' read -r name text; do
+    number=$((number + 1))
+    printf '%d/9 Testing: %s\n%d/9 Test: %s\nCommand: x\nOutput:\n' "$number" "$name" "$number" "$name"
+    printf -- '----------\n%b\n<end of output>\nTest time =   0.01 sec\n' "$text"
+  done
+}
+
+skips() {
+  printf 'The following tests did not run:\n' >"$scratch/ctest.txt"
+  local name
+  for name in "$@"; do printf '\t  1 - %s (Skipped)\n' "$name" >>"$scratch/ctest.txt"; done
+  status=0
+  told=$(vt_tell_skips "$scratch/ctest.txt" "$scratch/LastTest.log") || status=$?
+}
+
+ctest_record >"$scratch/LastTest.log" <<'RECORD'
+Gtest.Skips|Note: Google Test filter = Gtest.Skips\n[ RUN      ] Gtest.Skips\nx.cpp:3: Skipped\nno hidraw on Windows\n[  SKIPPED ] Gtest.Skips (0 ms)
+Script.Skips|the virtual machine needs Linux's USB gadget stack
+Silent.Skip|
+Passes|[ RUN      ] Passes
+RECORD
+
+skips
+expect "no skip: nothing told, success" test "$status|$told" = "0|"
+skips Gtest.Skips Script.Skips
+expect "skips with reasons: success" test "$status" = 0
+expect "a GoogleTest skip is told with the line after Skipped" \
+  grep -qx "  Gtest.Skips: no hidraw on Windows" <<<"$told"
+expect "a script's skip is told with its first line" \
+  grep -qx "  Script.Skips: the virtual machine needs Linux's USB gadget stack" <<<"$told"
+skips Script.Skips Silent.Skip
+expect "a skip without a reason fails" test "$status" -ne 0
+expect "a skip without a reason is named" grep -qx "  Silent.Skip: (no reason given)" <<<"$told"
+
+[ "$failures" -eq 0 ]
