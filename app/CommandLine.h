@@ -11,10 +11,14 @@
 //   --lang zh|en      the window's language, whatever the locale (or --lang=zh|en); once only
 //   --expected-display  open the window of what the chips should show
 //   --check-board     check the bridge against what the driver relies on, print, exit
-//   --version, --help
+//   --version, --help (or -h)
+// Single-dash options are Qt's (-style Fusion, -platform offscreen, -reverse ...): they are
+// kept, in order and with their values, for the application object.
 // Without options the program uses a real board over USB.
 struct CommandLine {
     static constexpr int UsageError = 2;
+    // The second line of every usage error.
+    static constexpr const char* HelpPointer = "Try 'vt441x-tester --help' for more information.\n";
 
     bool virtualBoard = false;
     std::vector<std::string> virtualFaults;  // names the virtual board knows
@@ -22,10 +26,11 @@ struct CommandLine {
     std::string language;                    // "zh", "en", or empty: the locale's
     bool expectedDisplay = false;
     bool checkBoard = false;
+    std::vector<std::string> qtArguments;  // for QApplication, after the program's name
 
     // Set when the program is to end at once with `exitCode` (help, version, bad usage: an
-    // unknown option, a missing or unknown value, --spi-log or --lang given twice). A text
-    // the user gave is quoted in `err` with its control characters escaped.
+    // unknown option or argument, a missing or unknown value, --spi-log or --lang given twice). A
+    // text the user gave is quoted in `err` with its control characters escaped.
     bool exitNow = false;
     int exitCode = 0;
     std::string out;  // for the standard output

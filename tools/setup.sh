@@ -8,7 +8,7 @@ VT_PACKAGES=(
   qt6-tools-dev qt6-l10n-tools
   libgtest-dev libgmock-dev
   help2man
-  fonts-noto-cjk
+  fonts-noto-cjk qt6-translations-l10n
 )
 
 # For the program in a real window (tests/e2e/run.sh, docs/make-screenshots.sh) and the

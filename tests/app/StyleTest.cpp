@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
 #include <QStringList>
 
 #include "app/ApplicationSetup.h"
@@ -46,6 +49,27 @@ TEST_F(StyleTest, SetUpGivesTheTitleAndTheLook) {
     EXPECT_EQ(QApplication::applicationName(), "VT441x USB-SPI Controller");
     EXPECT_FALSE(qApp->styleSheet().isEmpty());
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// The desktop matches the window to the installed menu entry by this name, and the window
+// shows the program's icon in every size the package installs.
+TEST_F(StyleTest, SetUpGivesTheDesktopEntryAndTheIcon) {
+    SetUpApplication(*qApp);
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "vt441x-tester");
+    const QString entry = QString::fromUtf8(VT_SOURCE_DIR "/packaging/") +
+                          QGuiApplication::desktopFileName() + QStringLiteral(".desktop");
+    QFile desktopFile(entry);
+    ASSERT_TRUE(desktopFile.open(QIODevice::ReadOnly)) << entry.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(desktopFile.readAll()).contains("\nIcon=vt441x-tester\n"));
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : IconSizes) {
+        EXPECT_EQ(icon.pixmap(QSize(size, size)).size(), QSize(size, size)) << size;
+        EXPECT_FALSE(QPixmap(QString::fromUtf8(IconResource).arg(size)).isNull()) << size;
+    }
+    Build(0);
+    form->show();
+    EXPECT_EQ(form->windowIcon().cacheKey(), icon.cacheKey());
 }
 
 TEST_F(StyleTest, AStyleThatCannotBeReadIsReportedAndTheDefaultLookStays) {
