@@ -128,9 +128,10 @@ std::string CommandLine::Usage() {
            "GEOMETRY, -display DISPLAY ...) are passed on to Qt.\n"
            "\n"
            "Exit status of --check-board: 0 every fact holds, 1 at least one DIFFERS,\n"
-           "2 no bridge could be opened (the reason is printed).\n"
-           "A usage error exits with 2. So do --check-board, --version and --help when\n"
-           "the standard output cannot be written, saying why on the standard error.\n";
+           "2 no bridge could be opened (the reason and what to do, on the standard error).\n"
+           "A usage error exits with 2, and so does the window when no display can be\n"
+           "opened. So do --check-board, --version and --help when the standard output\n"
+           "cannot be written, saying why on the standard error.\n";
 }
 
 std::string CommandLine::Version() {
