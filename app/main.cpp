@@ -18,6 +18,7 @@
 #include "app/Language.h"
 #include "app/NoDisplayMessage.h"
 #include "app/OpenFailureReport.h"
+#include "app/ShownReason.h"
 #include "app/SpiLogReport.h"
 #include "app/StandardOutput.h"
 #include "app/StartupProbe.h"
@@ -40,14 +41,17 @@ int Run(QApplication& app, const CommandLine& options,
         const std::shared_ptr<platform::ErrorLineWriter>& err) {
     SetUpApplication(app);
 
-    BridgeStack bridges(options,
-                        [err](const std::string& reason) { ReportSpiLogTrouble(reason, *err); });
+    BridgeStack bridges(
+        options, [err](const platform::Reason& reason) { ReportSpiLogTrouble(reason, *err); });
 
     TForm1 window(nullptr, bridges.Library(), bridges.Wiring());
     // Before the monitor's first poll, 50 ms after the window started it.
     const OpenFailureReport report(
         window.Liveness(),
-        [&window](const std::string& reason) { window.SetStatusTooltip(reason); }, err);
+        [&window](const platform::Reason& reason) {
+            window.SetStatusTooltip(ShownReason(reason).toStdString());
+        },
+        err);
     bridges.Driver().SetReasonObserver(report);
     window.FormCreate();
     const StartupProbe probe(window);  // benchmarks only: off without its variable
