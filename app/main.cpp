@@ -18,10 +18,10 @@
 #include "app/Language.h"
 #include "app/NoDisplayMessage.h"
 #include "app/OpenFailureReport.h"
-#include "app/ShownReason.h"
 #include "app/SpiLogReport.h"
 #include "app/StandardOutput.h"
 #include "app/StartupProbe.h"
+#include "app/StatusTooltipReport.h"
 #include "app/main_form.h"
 #include "card/testCard.h"
 #include "platform/CloseSignals.h"
@@ -46,12 +46,7 @@ int Run(QApplication& app, const CommandLine& options,
 
     TForm1 window(nullptr, bridges.Library(), bridges.Wiring());
     // Before the monitor's first poll, 50 ms after the window started it.
-    const OpenFailureReport report(
-        window.Liveness(),
-        [&window](const platform::Reason& reason) {
-            window.SetStatusTooltip(ShownReason(reason).toStdString());
-        },
-        err);
+    const OpenFailureReport report = StatusTooltipReport(window, err);
     bridges.Driver().SetReasonObserver(report);
     window.FormCreate();
     const StartupProbe probe(window);  // benchmarks only: off without its variable

@@ -43,8 +43,8 @@ platform::Reason OpenFailure(const std::string& path, int openErrno) {
         return platform::Reason::Of(
             "permission denied on %1: install the udev rule %2 (see README, \"Using a real "
             "board on Linux\") and replug the board",
-            "没有打开%1的权限：请安装udev规则%2（见README的“Using a real board on "
-            "Linux”一节），然后重新插上接口板",
+            "没有打开%1的权限：请安装udev规则%2（见README中在Linux上使用真实接口板的一节），"
+            "然后重新插上接口板",
             {path, HidapiBus::UdevRule});
     }
     platform::Reason reason = platform::Reason::Of("cannot open %1", "无法打开%1", {path});

@@ -5,8 +5,10 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QStringList>
+#include <utility>
 
 #include "app/ApplicationSetup.h"
+#include "app/Language.h"
 #include "app/SlateClassico.h"
 #include "platform/MainThread.h"
 #include "platform/ShowMessage.h"
@@ -80,6 +82,20 @@ TEST_F(StyleTest, AStyleThatCannotBeReadIsReportedAndTheDefaultLookStays) {
         ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors.front().contains("Slate Classico"));
         EXPECT_EQ(qApp->styleSheet(), sheetBefore);
+    }
+}
+
+// The box speaks the window's language, as every box does.
+TEST_F(StyleTest, TheStylesBoxIsInTheWindowsLanguage) {
+    for (const auto& [language, words] : {std::pair{Language::Chinese, "缺失或为空"},
+                                          std::pair{Language::English, "cannot be applied"}}) {
+        const ScopedTranslation translation(language);
+        errors.clear();
+        EXPECT_FALSE(slate::TrySetStyle(*qApp, ":/styles/no-such-style.qss"));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.front().contains(QString::fromUtf8(words)))
+            << errors.front().toStdString();
+        EXPECT_TRUE(errors.front().contains(":/styles/no-such-style.qss"));
     }
 }
 
