@@ -21,7 +21,9 @@ cleanup() {
 trap cleanup EXIT
 vt_x_start || exit 1
 
-LANG=C.UTF-8 timeout -k 5 120 "$program" --virtual-board --lang en >/dev/null 2>&1 &
+# On the X server, whatever platform the caller chose for its own tests.
+env -u QT_QPA_PLATFORM LANG=C.UTF-8 timeout -k 5 120 "$program" --virtual-board --lang en \
+  >/dev/null 2>&1 &
 pid=$!
 window=$(vt_wait_window "$VT_MAIN_TITLE" 60) || exit 1
 properties=$(xprop -id "$window")
