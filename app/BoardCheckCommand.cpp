@@ -5,8 +5,8 @@
 #include "chip/ChipTables.h"
 #include "mcp2210/BoardCheck.h"
 
-int RunBoardCheck(const CommandLine& options,
-                  const std::function<void(const std::string&)>& print) {
+int RunBoardCheck(const CommandLine& options, const std::function<void(const std::string&)>& print,
+                  const std::function<void(const std::string&)>& printError) {
     // The check speaks to the bridge itself: no SPI log, no window.
     CommandLine bridgeOnly = options;
     bridgeOnly.spiLogFile.clear();
@@ -23,6 +23,13 @@ int RunBoardCheck(const CommandLine& options,
                 print(mcp2210::BoardCheckReport::Line(fact));
             });
     }
-    print(report.Summary());
+    if (!report.noBridge.empty()) {
+        // Nothing was checked: a problem, not a result, with what to do about it.
+        std::string summary = report.Summary();
+        summary.pop_back();
+        printError("vt441x-tester: " + summary + "; " + NoBridgeNextStep + "\n");
+    } else {
+        print(report.Summary());
+    }
     return report.ExitCode();
 }

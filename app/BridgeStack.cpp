@@ -42,11 +42,12 @@ BridgeStack::BridgeStack(const CommandLine& options, SpiLog::TroubleObserver log
     }
     if (!options.spiLogFile.empty()) {
         auto log = std::make_unique<SpiLog>();
-        std::string error;
+        platform::Reason error;
         if (log->OpenFile(options.spiLogFile, &error, logTrouble)) {
             spiLog_ = std::move(log);
         } else if (logTrouble) {
-            logTrouble(error + "; going on without the SPI log");
+            logTrouble(platform::Reason::Of("%1; going on without the SPI log",
+                                            "%1；程序继续运行，不记录SPI日志", {error}));
         }
     }
     if (options.expectedDisplay) {

@@ -36,7 +36,7 @@ class BridgeStack {
 
     // Why no bridge can be reached at all (the USB HID library did not start); empty when
     // one can.
-    const std::string& StartFailure() const { return startFailure_; }
+    const platform::Reason& StartFailure() const { return startFailure_; }
     // The USB bus the driver reaches its bridge through: real, or the virtual board's.
     hid::HidBus& HidBus();
     // The library the channel uses.
@@ -71,7 +71,7 @@ class BridgeStack {
     // Declared in the order they are built; destroyed the other way round, each before what
     // it uses.
     const board::BoardWiring wiring_;
-    std::string startFailure_;
+    platform::Reason startFailure_;
     std::unique_ptr<hid::HidBus> hidBus_;
     std::unique_ptr<virtualboard::VirtualBoard> board_;
     std::unique_ptr<mcp2210::Mcp2210Library> driver_;

@@ -60,9 +60,41 @@ std::string GivenTwice(std::string_view option) {
     return std::string(option) + " may be given only once";
 }
 
+// One line for the problem, one for where to read more: the whole usage would push the
+// problem itself off a small terminal.
 CommandLine Refuse(const std::string& problem) {
     return Exit(CommandLine::UsageError, {},
-                "vt441x-tester: " + problem + "\n\n" + CommandLine::Usage());
+                "vt441x-tester: " + problem + "\n" + CommandLine::HelpPointer);
+}
+
+// Qt's own options that take the next argument as their value (QGuiApplication's, the X11
+// platform's and QApplication's); every other single-dash option is a switch for Qt.
+constexpr std::string_view QtOptionsWithValue[] = {"-platform",      "-platformpluginpath",
+                                                   "-platformtheme", "-plugin",
+                                                   "-qmljsdebugger", "-qwindowgeometry",
+                                                   "-geometry",      "-qwindowicon",
+                                                   "-icon",          "-qwindowtitle",
+                                                   "-title",         "-session",
+                                                   "-display",       "-name",
+                                                   "-visual",        "-style",
+                                                   "-stylesheet"};
+
+// A single-dash argument at args[i] other than "-" itself is left for the application object:
+// appended to `passed` with its value (moving i past it) when the option takes one.
+bool PassToQt(const std::vector<std::string>& args, std::size_t& i,
+              std::vector<std::string>& passed) {
+    const std::string& arg = args[i];
+    if (arg.size() < 2 || arg[0] != '-' || arg[1] == '-') {
+        return false;
+    }
+    passed.push_back(arg);
+    for (std::string_view option : QtOptionsWithValue) {
+        if (arg == option && i + 1 < args.size()) {
+            passed.push_back(args[++i]);
+            break;
+        }
+    }
+    return true;
 }
 
 // An option's file name into `slot`, once; the refusal when it is empty or given again.
@@ -107,7 +139,8 @@ std::string CommandLine::Usage() {
            "  --lang zh|en      show the window in Chinese or in English, whatever the\n"
            "                    locale says (without it: English for an English locale,\n"
            "                    Chinese for any other); may be given once\n"
-           "  --expected-display  open a window beside the main one showing what the chips\n"
+           "  --expected-display\n"
+           "                    open a window beside the main one showing what the chips\n"
            "                    should display after the commands sent to them, and the SPI\n"
            "                    traffic with each command in words\n"
            "  --wire-capture FILE\n"
@@ -119,12 +152,16 @@ std::string CommandLine::Usage() {
            "                    what is expected, what the bridge reports), print a summary\n"
            "                    and exit; writes nothing to the bridge's non-volatile memory\n"
            "  --version         print the version and exit\n"
-           "  --help            print this help and exit\n"
+           "  -h, --help        print this help and exit\n"
+           "\n"
+           "Qt's own options (-style NAME, -platform NAME, -reverse, -qwindowgeometry\n"
+           "GEOMETRY, -display DISPLAY ...) are passed on to Qt.\n"
            "\n"
            "Exit status of --check-board: 0 every fact holds, 1 at least one DIFFERS,\n"
-           "2 no bridge could be opened (the reason is printed).\n"
-           "A usage error exits with 2. So do --check-board, --version and --help when\n"
-           "the standard output cannot be written, saying why on the standard error.\n";
+           "2 no bridge could be opened (the reason and what to do, on the standard error).\n"
+           "A usage error exits with 2, and so does the window when no display can be\n"
+           "opened. So do --check-board, --version and --help when the standard output\n"
+           "cannot be written, saying why on the standard error.\n";
 }
 
 std::string CommandLine::Version() {
@@ -135,7 +172,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     CommandLine line;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help") {
+        if (arg == "--help" || arg == "-h") {
             return Exit(0, Usage(), {});
         }
         if (arg == "--version") {
@@ -177,8 +214,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 return Refuse(GivenTwice(LangOption));
             }
             line.language = value;
-        } else {
+        } else if (PassToQt(args, i, line.qtArguments)) {
+            // Qt's own (-style, -platform, -reverse ...): the application object reads them.
+        } else if (arg.rfind("--", 0) == 0) {
             return Refuse("unknown option " + platform::QuotedText(arg));
+        } else {
+            return Refuse("unexpected argument " + platform::QuotedText(arg));
         }
     }
     if (!line.virtualFaults.empty() && !line.virtualBoard) {

@@ -15,10 +15,14 @@
 //   --wire-capture FILE  with --virtual-board: its SPI wire as a VCD file (or
 //                     --wire-capture=FILE); once only
 //   --check-board     check the bridge against what the driver relies on, print, exit
-//   --version, --help
+//   --version, --help (or -h)
+// Single-dash options are Qt's (-style Fusion, -platform offscreen, -reverse ...): they are
+// kept, in order and with their values, for the application object.
 // Without options the program uses a real board over USB.
 struct CommandLine {
     static constexpr int UsageError = 2;
+    // The second line of every usage error.
+    static constexpr const char* HelpPointer = "Try 'vt441x-tester --help' for more information.\n";
 
     bool virtualBoard = false;
     std::vector<std::string> virtualFaults;  // names the virtual board knows
@@ -28,10 +32,12 @@ struct CommandLine {
     bool expectedDisplay = false;
     std::string wireCaptureFile;  // empty: none
     bool checkBoard = false;
+    std::vector<std::string> qtArguments;  // for QApplication, after the program's name
 
     // Set when the program is to end at once with `exitCode` (help, version, bad usage: an
-    // unknown option, a missing or unknown value, --spi-log, --lang or --virtual-bridge given
-    // twice). A text the user gave is quoted in `err` with its control characters escaped.
+    // unknown option or argument, a missing or unknown value, --spi-log, --lang,
+    // --wire-capture or --virtual-bridge given twice). A text the user gave is quoted in `err`
+    // with its control characters escaped.
     bool exitNow = false;
     int exitCode = 0;
     std::string out;  // for the standard output

@@ -1,6 +1,7 @@
 #include "app/Language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdlib>
 #include <optional>
@@ -75,6 +76,9 @@ ScopedTranslation::ScopedTranslation(Language language) {
                             : QLocale(QLocale::Chinese, QLocale::China));
     if (language == Language::Chinese) {
         installed_ = true;
+        qtInstalled_ = qtTranslator_.load(QString::fromUtf8(QtChineseTranslation),
+                                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+                       QCoreApplication::installTranslator(&qtTranslator_);
         return;
     }
     installed_ = translator_.load(QStringLiteral(":/i18n/vt441x-tester_en.qm")) &&
@@ -83,5 +87,6 @@ ScopedTranslation::ScopedTranslation(Language language) {
 
 ScopedTranslation::~ScopedTranslation() {
     QCoreApplication::removeTranslator(&translator_);
+    QCoreApplication::removeTranslator(&qtTranslator_);
     QLocale::setDefault(previousLocale_);
 }

@@ -26,9 +26,11 @@ Language ChooseLanguage(std::string_view option, const EnvironmentLookup& enviro
 std::string ProcessEnvironment(const char* name);
 
 // The translation of `language` in use for the object's lifetime (none for Chinese, the
-// language the texts are written in), and the default locale of that language (QLocale()),
-// which tells which pictures to show. Made after the application object and before any
-// window: a text is translated, and a picture chosen, when its control is made.
+// language the texts are written in), Qt's own texts in that language (its buttons and
+// context menus: qtbase_zh_CN from Qt's translations, where it is installed; Qt speaks
+// English by itself), and the default locale of that language (QLocale()), which tells which
+// pictures to show. Made after the application object and before any window: a text is
+// translated, and a picture chosen, when its control is made.
 class ScopedTranslation {
   public:
     explicit ScopedTranslation(Language language);
@@ -38,9 +40,17 @@ class ScopedTranslation {
 
     // False when the English translation could not be loaded: the texts stay Chinese.
     bool Installed() const { return installed_; }
+    // False when Qt's own texts stay English in a Chinese window (its translation is not
+    // installed).
+    bool QtTextsInstalled() const { return qtInstalled_; }
+
+    // Qt's own translation of the Chinese window, in Qt's translations folder.
+    static constexpr const char* QtChineseTranslation = "qtbase_zh_CN";
 
   private:
     QTranslator translator_;
+    QTranslator qtTranslator_;
+    bool qtInstalled_ = true;
     QLocale previousLocale_;
     bool installed_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QStyleFactory>
 
 #include "platform/ShowMessage.h"
+#include "platform/Translate.h"
 
 namespace slate {
 namespace {
@@ -44,6 +45,10 @@ QPalette SlatePalette() {
     return p;
 }
 
+// In the window's language, as every box is.
+constexpr const char* StyleMissingText =
+    QT_TRANSLATE_NOOP("vt441x", "无法使用样式“%1”：它的样式表%2缺失或为空。使用默认外观。");
+
 QString ReadStyleSheet(const QString& resource) {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -57,9 +62,7 @@ QString ReadStyleSheet(const QString& resource) {
 bool TrySetStyle(QApplication& app, const QString& resource) {
     const QString sheet = ReadStyleSheet(resource);
     if (sheet.isEmpty()) {
-        platform::ShowError(QString("The style \"%1\" cannot be applied: its style sheet %2 "
-                                    "is missing or empty. The default look is used.")
-                                .arg(StyleName, resource));
+        platform::ShowError(platform::Tr(StyleMissingText).arg(StyleName, resource));
         return false;
     }
     if (QStyle* fusion = QStyleFactory::create("Fusion")) {

@@ -1,12 +1,13 @@
 #include "app/SpiLogReport.h"
 
+#include "app/ShownReason.h"
 #include "platform/MainThread.h"
 #include "platform/ShowMessage.h"
 #include "platform/Translate.h"
 
-void ReportSpiLogTrouble(const std::string& reason, platform::ErrorLineWriter& err) {
-    err.Write(reason);
+void ReportSpiLogTrouble(const platform::Reason& reason, platform::ErrorLineWriter& err) {
+    err.Write(reason.English());
     platform::PostToMainThread([reason] {
-        platform::ShowNotice(platform::Tr(SpiLogTroubleText).arg(QString::fromStdString(reason)));
+        platform::ShowNotice(platform::Tr(SpiLogTroubleText).arg(ShownReason(reason)));
     });
 }

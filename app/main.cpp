@@ -8,6 +8,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,16 +17,19 @@
 #include "app/BridgeStack.h"
 #include "app/CommandLine.h"
 #include "app/Language.h"
+#include "app/NoDisplayMessage.h"
 #include "app/OpenFailureReport.h"
 #include "app/SpiLogReport.h"
 #include "app/StandardOutput.h"
 #include "app/StartupProbe.h"
+#include "app/StatusTooltipReport.h"
 #include "app/main_form.h"
 #include "card/testCard.h"
 #include "platform/CloseSignals.h"
 #include "platform/ErrorLineWriter.h"
 #include "platform/QtMessageLines.h"
 #include "platform/QuotedText.h"
+#include "platform/QtStartFailure.h"
 #include "platform/ShowMessage.h"
 #include "platform/StandardDescriptors.h"
 #include "platform/WriteSignals.h"
@@ -72,16 +76,14 @@ int Run(QApplication& app, const CommandLine& options,
         const std::shared_ptr<platform::ErrorLineWriter>& err) {
     SetUpApplication(app);
 
-    BridgeStack bridges(options,
-                        [err](const std::string& reason) { ReportSpiLogTrouble(reason, *err); });
+    BridgeStack bridges(
+        options, [err](const platform::Reason& reason) { ReportSpiLogTrouble(reason, *err); });
 
     const std::unique_ptr<virtualboard::WireCapture> wire =
         StartWireCapture(options, bridges, *err);
     TForm1 window(nullptr, bridges.Library(), bridges.Wiring());
     // Before the monitor's first poll, 50 ms after the window started it.
-    const OpenFailureReport report(
-        window.Liveness(),
-        [&window](const std::string& reason) { window.SetStatusTooltip(reason); }, err);
+    const OpenFailureReport report = StatusTooltipReport(window, err);
     bridges.Driver().SetReasonObserver(report);
     window.FormCreate();
     const StartupProbe probe(window);  // benchmarks only: off without its variable
@@ -157,8 +159,9 @@ int main(int argc, char** argv) {
     }
     if (options.checkBoard) {
         StandardOutput out;
-        const int status =
-            RunBoardCheck(options, [&out](const std::string& line) { out.Write(line); });
+        const int status = RunBoardCheck(
+            options, [&out](const std::string& line) { out.Write(line); },
+            [](const std::string& line) { std::cerr << line; });
         return out.ExitStatus(status);
     }
     // From here on threads start (the standard error's writer, Qt's, the bus's): the signals
@@ -171,10 +174,27 @@ int main(int argc, char** argv) {
         platform::ErrorLineWriter::ForStandardError();
     platform::SendQtMessagesTo(
         platform::ErrorLineWriter::ForStandardError(""));  // as Qt words them
-    QApplication app(argc, argv);
+    // The application object reads Qt's own options; the program's are not for it.
+    std::vector<std::string> qtArguments{argv[0]};
+    qtArguments.insert(qtArguments.end(), options.qtArguments.begin(), options.qtArguments.end());
+    std::vector<char*> qtArgv;
+    for (std::string& argument : qtArguments) {
+        qtArgv.push_back(argument.data());
+    }
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArguments.size());
+    std::optional<platform::QtStartFailure> noDisplay(std::in_place,
+                                                      NoDisplayMessage(ProcessEnvironment));
+    QApplication app(qtArgc, qtArgv.data());
+    noDisplay.reset();
     const ScopedTranslation translation(ChooseLanguage(options.language, ProcessEnvironment));
     if (!translation.Installed()) {
         err->Write("the English translation cannot be loaded");
+    }
+    if (!translation.QtTextsInstalled()) {
+        err->Write(std::string("Qt's own texts stay English: ") +
+                   ScopedTranslation::QtChineseTranslation +
+                   " is not installed (Debian's package qt6-translations-l10n)");
     }
     try {
         return Run(app, options, err);

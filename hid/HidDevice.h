@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Reason.h"
+
 // The HID transport under the MCP2210 driver: 64-byte reports without a report-ID byte.
 // Implemented over hidapi for real devices (mcp2210::HidapiBus) and in memory for the virtual
 // board (virtualboard::VirtualHidBus), so the driver cannot tell the two apart.
@@ -55,6 +57,30 @@ class HidBus {
     // Opens the index-th such device, or returns null and says why in `whyNot`.
     virtual std::unique_ptr<HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId,
                                             int index, std::string* whyNot) = 0;
+    // The same, saying why in both languages of the window (the words of Open serve for both
+    // where a bus has only those).
+    virtual std::unique_ptr<HidDevice> OpenWithReason(std::uint16_t vendorId,
+                                                      std::uint16_t productId, int index,
+                                                      platform::Reason* whyNot) {
+        std::string why;
+        std::unique_ptr<HidDevice> device = Open(vendorId, productId, index, &why);
+        if (whyNot != nullptr) {
+            *whyNot = why;
+        }
+        return device;
+    }
+
+  protected:
+    // For a bus whose OpenWithReason does the work: Open's English words come from it.
+    std::unique_ptr<HidDevice> OpenInEnglish(std::uint16_t vendorId, std::uint16_t productId,
+                                             int index, std::string* whyNot) {
+        platform::Reason reason;
+        std::unique_ptr<HidDevice> device = OpenWithReason(vendorId, productId, index, &reason);
+        if (whyNot != nullptr) {
+            *whyNot = reason.English();
+        }
+        return device;
+    }
 };
 
 }  // namespace hid

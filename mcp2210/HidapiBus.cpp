@@ -38,18 +38,23 @@ bool PermissionDenied(const std::string& path, int openErrno) {
     return openErrno == EACCES || openErrno == EPERM || platform::HidrawAccessDenied(path);
 }
 
-std::string OpenFailure(const std::string& path, int openErrno) {
+platform::Reason OpenFailure(const std::string& path, int openErrno) {
     if (PermissionDenied(path, openErrno)) {
-        return "permission denied on " + path + ": install the udev rule " + HidapiBus::UdevRule +
-               " (see README, \"Using a real board on Linux\") and replug the board";
+        return platform::Reason::Of(
+            "permission denied on %1: install the udev rule %2 (see README, \"Using a real "
+            "board on Linux\") and replug the board",
+            "没有打开%1的权限：请安装udev规则%2（见README中在Linux上使用真实接口板的一节），"
+            "然后重新插上接口板",
+            {path, HidapiBus::UdevRule});
     }
-    std::string reason = "cannot open " + path;
+    platform::Reason reason = platform::Reason::Of("cannot open %1", "无法打开%1", {path});
     if (openErrno != 0) {
-        reason += ": ";
-        reason += std::strerror(openErrno);
+        reason =
+            platform::Reason::Of("%1: %2", "%1：%2", {reason, platform::SystemError(openErrno)});
     }
+    // hidapi's own words are English only: the standard error has them.
     if (const std::string detail = HidapiError(); !detail.empty()) {
-        reason += " (" + detail + ")";
+        reason = platform::Reason::Of("%1 (%2)", "%3", {reason, detail, reason.Chinese()});
     }
     return reason;
 }
@@ -58,11 +63,11 @@ std::string OpenFailure(const std::string& path, int openErrno) {
 
 HidapiBus::HidapiBus(InitFunction init) {
     if ((init != nullptr ? init() : hid_init()) != 0) {
-        initFailure_ = "the USB HID library could not start";
-        if (const std::string detail = HidapiError(); !detail.empty()) {
-            initFailure_ += " (" + detail + ")";
-        }
-        initFailure_ += ": no bridge can be reached";
+        const std::string detail = HidapiError();
+        initFailure_ = platform::Reason::Of(
+            detail.empty() ? "the USB HID library could not start: no bridge can be reached"
+                           : "the USB HID library could not start (%1): no bridge can be reached",
+            "USB HID库无法启动：无法连接任何接口板", {detail});
     }
 }
 
@@ -89,6 +94,12 @@ int HidapiBus::Count(std::uint16_t vendorId, std::uint16_t productId) {
 
 std::unique_ptr<hid::HidDevice> HidapiBus::Open(std::uint16_t vendorId, std::uint16_t productId,
                                                 int index, std::string* whyNot) {
+    return OpenInEnglish(vendorId, productId, index, whyNot);
+}
+
+std::unique_ptr<hid::HidDevice> HidapiBus::OpenWithReason(std::uint16_t vendorId,
+                                                          std::uint16_t productId, int index,
+                                                          platform::Reason* whyNot) {
     if (!initFailure_.empty()) {
         if (whyNot) {
             *whyNot = initFailure_;
@@ -98,10 +109,11 @@ std::unique_ptr<hid::HidDevice> HidapiBus::Open(std::uint16_t vendorId, std::uin
     const std::vector<std::string> paths = MatchingPaths(vendorId, productId);
     if (index < 0 || static_cast<std::size_t>(index) >= paths.size()) {
         if (whyNot) {
-            char text[96];
-            std::snprintf(text, sizeof text, "no bridge %04x:%04x at index %d (%zu attached)",
-                          vendorId, productId, index, paths.size());
-            *whyNot = text;
+            char ids[16];
+            std::snprintf(ids, sizeof ids, "%04x:%04x", vendorId, productId);
+            *whyNot = platform::Reason::Of(
+                "no bridge %1 at index %2 (%3 attached)", "没有序号为%2的接口板%1（已连接%3个）",
+                {ids, std::to_string(index), std::to_string(paths.size())});
         }
         return nullptr;
     }

@@ -32,11 +32,13 @@ class HidapiBus final : public hid::HidBus {
     // user it names the udev rule as the fix.
     std::unique_ptr<hid::HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId, int index,
                                          std::string* whyNot) override;
+    std::unique_ptr<hid::HidDevice> OpenWithReason(std::uint16_t vendorId, std::uint16_t productId,
+                                                   int index, platform::Reason* whyNot) override;
     // Why hidapi could not start, for the user; empty when it did.
-    const std::string& InitFailure() const { return initFailure_; }
+    const platform::Reason& InitFailure() const { return initFailure_; }
 
   private:
-    std::string initFailure_;
+    platform::Reason initFailure_;
     DeviceNodeWatch nodes_;
     bool counted_ = false;
     std::uint16_t countedVendorId_ = 0;

@@ -29,26 +29,31 @@ std::uint8_t CurrentUnits(std::uint16_t currentMa) {
         std::min<std::uint32_t>(units, Mcp2210Library::MaxCurrentUnits));
 }
 
-// The settings in words for the user: rate, chip-select words, delays in 100 us steps,
-// bytes per transaction, mode.
-std::string Describe(const protocol::SpiSettings& s) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "%u bit/s, idle chip selects 0x%03x, active 0x%03x, delays %u/%u/%u x 100 us, "
-                  "%u bytes per transaction, mode %u",
-                  static_cast<unsigned>(s.bitRate), static_cast<unsigned>(s.idleCs),
-                  static_cast<unsigned>(s.activeCs), static_cast<unsigned>(s.csToDataDelay),
-                  static_cast<unsigned>(s.dataToCsDelay),
-                  static_cast<unsigned>(s.betweenBytesDelay),
-                  static_cast<unsigned>(s.bytesPerTransaction), static_cast<unsigned>(s.spiMode));
+std::string Hex3(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%03x", value);
     return text;
 }
 
-std::string DefaultOpenFailure(std::uint16_t vid, std::uint16_t pid, std::int32_t index) {
-    char text[96];
-    std::snprintf(text, sizeof text, "no bridge %04x:%04x at index %d could be opened", vid, pid,
-                  static_cast<int>(index));
-    return text;
+// The settings in words for the user: rate, chip-select words, delays in 100 us steps,
+// bytes per transaction, mode.
+platform::Reason Describe(const protocol::SpiSettings& s) {
+    const std::string delays = std::to_string(s.csToDataDelay) + "/" +
+                               std::to_string(s.dataToCsDelay) + "/" +
+                               std::to_string(s.betweenBytesDelay);
+    return platform::Reason::Of(
+        "%1 bit/s, idle chip selects %2, active %3, delays %4 x 100 us, %5 bytes per "
+        "transaction, mode %6",
+        "%1 位/秒，空闲片选 %2，有效片选 %3，延时 %4 ×100 微秒，每次传输 %5 字节，模式 %6",
+        {std::to_string(s.bitRate), Hex3(s.idleCs), Hex3(s.activeCs), delays,
+         std::to_string(s.bytesPerTransaction), std::to_string(s.spiMode)});
+}
+
+platform::Reason DefaultOpenFailure(std::uint16_t vid, std::uint16_t pid, std::int32_t index) {
+    char ids[16];
+    std::snprintf(ids, sizeof ids, "%04x:%04x", vid, pid);
+    return platform::Reason::Of("no bridge %1 at index %2 could be opened",
+                                "序号为%2的接口板%1无法打开", {ids, std::to_string(index)});
 }
 
 }  // namespace
@@ -81,8 +86,9 @@ BridgeLibrary::Handle Mcp2210Library::OpenByIndex(std::uint16_t vendorId, std::u
     if (index < 0) {
         return FailOpen(InvalidArgument, DefaultOpenFailure(vendorId, productId, index));
     }
-    std::string whyNot;
-    std::unique_ptr<hid::HidDevice> device = bus_.Open(vendorId, productId, index, &whyNot);
+    platform::Reason whyNot;
+    std::unique_ptr<hid::HidDevice> device =
+        bus_.OpenWithReason(vendorId, productId, index, &whyNot);
     if (!device) {
         return FailOpen(NoSuchDevice,
                         whyNot.empty() ? DefaultOpenFailure(vendorId, productId, index) : whyNot);
@@ -91,13 +97,16 @@ BridgeLibrary::Handle Mcp2210Library::OpenByIndex(std::uint16_t vendorId, std::u
     bridge->channel.StartCall();
     const std::int32_t cancelled = CancelAtOpen(*bridge);
     if (cancelled != Ok) {
-        return FailOpen(cancelled, "the bridge opened but did not answer (error " +
-                                       std::to_string(cancelled) + "); replug it");
+        return FailOpen(cancelled,
+                        platform::Reason::Of("the bridge opened but did not answer (error %1); "
+                                             "replug it",
+                                             "接口板已打开但没有应答（错误%1）；请重新插上它",
+                                             {std::to_string(cancelled)}));
     }
     bridge_ = std::move(bridge);
     handle_ = nextHandle_++;
     lastOpenError_ = Ok;
-    std::function<void(const std::string&)> observer;
+    ReasonObserver observer;
     {
         std::lock_guard<std::mutex> lock(failureLock_);
         lastOpenFailure_.clear();
@@ -108,7 +117,7 @@ BridgeLibrary::Handle Mcp2210Library::OpenByIndex(std::uint16_t vendorId, std::u
         lastToldFailure_.clear();
     }
     if (observer) {
-        observer("");
+        observer(platform::Reason());
     }
     return handle_;
 }
@@ -134,12 +143,12 @@ std::int32_t Mcp2210Library::CancelAtOpen(Bridge& bridge) {
     return result;
 }
 
-BridgeLibrary::Handle Mcp2210Library::FailOpen(std::int32_t error, std::string reason) {
+BridgeLibrary::Handle Mcp2210Library::FailOpen(std::int32_t error, platform::Reason reason) {
     lastOpenError_ = error;
-    std::function<void(const std::string&)> observer;
+    ReasonObserver observer;
     {
         std::lock_guard<std::mutex> lock(failureLock_);
-        lastOpenFailure_ = reason;
+        lastOpenFailure_ = reason.English();
         if (reason != lastToldFailure_) {
             lastToldFailure_ = reason;
             observer = reasonObserver_;
@@ -160,17 +169,17 @@ std::string Mcp2210Library::LastOpenFailure() const {
     return lastOpenFailure_;
 }
 
-void Mcp2210Library::SetReasonObserver(std::function<void(const std::string&)> observer) {
+void Mcp2210Library::SetReasonObserver(ReasonObserver observer) {
     std::lock_guard<std::mutex> lock(failureLock_);
     reasonObserver_ = std::move(observer);
 }
 
-void Mcp2210Library::TellOnce(bool& told, const std::string& reason) {
+void Mcp2210Library::TellOnce(bool& told, const platform::Reason& reason) {
     if (told) {
         return;
     }
     told = true;
-    std::function<void(const std::string&)> observer;
+    ReasonObserver observer;
     {
         std::lock_guard<std::mutex> lock(failureLock_);
         observer = reasonObserver_;
@@ -299,13 +308,13 @@ std::int32_t Mcp2210Library::WritePinDirections(Handle handle, std::uint32_t dir
         toldKeyLines_ = false;
         return Ok;
     }
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "the bridge did not make its key lines %s inputs (directions read back "
-                  "0x%03x, asked 0x%03x): keys will not be seen",
-                  protocol::PinNames(keyLines_).c_str(), static_cast<unsigned>(held),
-                  static_cast<unsigned>(directions & protocol::PinMask));
-    TellOnce(toldKeyLines_, text);
+    TellOnce(toldKeyLines_,
+             platform::Reason::Of("the bridge did not make its key lines %1 inputs (directions "
+                                  "read back %2, asked %3): keys will not be seen",
+                                  "接口板没有把按键线%1设为输入（读回的方向为%2，要求的为%3）："
+                                  "按键将无法读到",
+                                  {protocol::PinNames(keyLines_), Hex3(held),
+                                   Hex3(directions & protocol::PinMask)}));
     return Ok;
 }
 
@@ -351,9 +360,12 @@ std::int32_t Mcp2210Library::HeldSpiSettings(Bridge& bridge, const protocol::Spi
     held = protocol::DecodeSpiSettings(response);
     // An answer that repeats the request is one of the two kinds a bridge may give.
     if (held != echo && echo != wanted) {
-        TellOnce(toldEchoDiffers_, "the bridge answered its SPI settings with " + Describe(echo) +
-                                       " but holds " + Describe(held) +
-                                       "; the driver goes by what it holds");
+        TellOnce(toldEchoDiffers_,
+                 platform::Reason::Of("the bridge answered its SPI settings with %1 but holds "
+                                      "%2; the driver goes by what it holds",
+                                      "接口板对SPI设置的应答为%1，实际保存的却是%2；驱动程序以"
+                                      "保存的设置为准",
+                                      {Describe(echo), Describe(held)}));
     }
     return Ok;
 }
@@ -373,9 +385,12 @@ std::int32_t Mcp2210Library::ApplySpiSettings(Bridge& bridge, const protocol::Sp
     // Every wait of a transfer is computed from these: a bridge that reports 1 bit/s or the
     // longest delays would hold the bus for minutes.
     if (!Usable(held, wanted)) {
-        TellOnce(toldUnusable_, "the bridge applied SPI settings the program cannot work with (" +
-                                    Describe(held) + "; asked " + Describe(wanted) +
-                                    "): the board is not used");
+        TellOnce(toldUnusable_,
+                 platform::Reason::Of("the bridge applied SPI settings the program cannot work "
+                                      "with (%1; asked %2): the board is not used",
+                                      "接口板采用了程序无法使用的SPI设置（%1；要求的是%2）："
+                                      "不使用这块接口板",
+                                      {Describe(held), Describe(wanted)}));
         return UnusableSettings;
     }
     toldUnusable_ = false;

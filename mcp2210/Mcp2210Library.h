@@ -82,7 +82,8 @@ class Mcp2210Library final : public BridgeLibrary {
     // the bridge gets it right again. Runs on the thread that calls the driver, which holds
     // the bus lock: it must not wait for the user-interface thread. An open that works after
     // a failure was told tells an empty reason: that failure no longer holds. Null removes it.
-    void SetReasonObserver(std::function<void(const std::string&)> observer);
+    using ReasonObserver = std::function<void(const platform::Reason&)>;
+    void SetReasonObserver(ReasonObserver observer);
     // Whether applied settings `held` can be worked with when `wanted` was asked for: a bit
     // rate the bridge can apply and near the one asked for, and the delays asked for.
     static bool Usable(const protocol::SpiSettings& held, const protocol::SpiSettings& wanted);
@@ -118,9 +119,9 @@ class Mcp2210Library final : public BridgeLibrary {
     static std::uint32_t RateToAsk(const Bridge& bridge, std::uint32_t given);
     // The first exchange of a bridge just opened: pending input read away, then 0x11.
     std::int32_t CancelAtOpen(Bridge& bridge);
-    Handle FailOpen(std::int32_t error, std::string reason);
+    Handle FailOpen(std::int32_t error, platform::Reason reason);
     // Tells `reason` through the observer when `told` is not yet set, and sets it.
-    void TellOnce(bool& told, const std::string& reason);
+    void TellOnce(bool& told, const platform::Reason& reason);
 
     hid::HidBus& bus_;
     std::unique_ptr<Bridge> bridge_;
@@ -145,7 +146,7 @@ class Mcp2210Library final : public BridgeLibrary {
     mutable std::mutex failureLock_;
     std::string lastOpenFailure_;
     std::string lastToldFailure_;
-    std::function<void(const std::string&)> reasonObserver_;
+    ReasonObserver reasonObserver_;
 };
 
 }  // namespace mcp2210

@@ -40,6 +40,10 @@ echo "Depends: $depends"
 for needed in libqt6widgets6 libhidapi-hidraw0 fonts-noto-cjk; do
   grep -q "$needed" <<<"$depends" || fail "the package does not depend on $needed"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+grep -q "qt6-translations-l10n" <<<"$recommends" ||
+  fail "the package does not recommend Qt's translations (Qt's own texts in Chinese)"
 
 # --- Debian's tools on the package as built ---------------------------------------------
 # Every tag is shown (informational ones too); an error or a warning fails the check.

@@ -28,6 +28,7 @@ class FileDescriptor {
     struct Error {
         Trouble trouble = Trouble::None;
         std::string text;  // the system's words for it
+        int number = 0;    // the system's number for it (errno), 0 for none
     };
 
     // Bytes a pipe takes in one piece or not at all.

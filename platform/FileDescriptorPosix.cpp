@@ -34,7 +34,7 @@ FileDescriptor::Trouble TroubleOf(int error) {
 
 void Tell(FileDescriptor::Error* error, int number) {
     if (error != nullptr) {
-        *error = {TroubleOf(number), std::strerror(number)};
+        *error = {TroubleOf(number), std::strerror(number), number};
     }
 }
 

@@ -65,21 +65,22 @@ std::uint64_t SpiLog::Changes() const {
     return changes_;
 }
 
-bool SpiLog::OpenFile(const std::string& path, std::string* error, TroubleObserver observer) {
+bool SpiLog::OpenFile(const std::string& path, platform::Reason* error, TroubleObserver observer) {
     CloseFile();
     std::unique_ptr<SpiLogFile> target = SpiLogFile::Open(path, error);
     if (!target) {
         return false;
     }
-    OpenTarget(std::move(target),
-               path == SpiLogFile::StandardOutput
-                   ? std::string("the SPI log on the standard output")
-                   : "the SPI log file \"" + path + "\"",
-               std::move(observer));
+    OpenTarget(
+        std::move(target),
+        path == SpiLogFile::StandardOutput
+            ? platform::Reason::Of("the SPI log on the standard output", "标准输出上的SPI日志")
+            : platform::Reason::Of("the SPI log file \"%1\"", "SPI日志文件\"%1\"", {path}),
+        std::move(observer));
     return true;
 }
 
-void SpiLog::OpenTarget(std::unique_ptr<SpiLogTarget> target, const std::string& name,
+void SpiLog::OpenTarget(std::unique_ptr<SpiLogTarget> target, const platform::Reason& name,
                         TroubleObserver observer) {
     CloseFile();
     auto writer = std::make_unique<SpiLogWriter>(std::move(target), name, std::move(observer));

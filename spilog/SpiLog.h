@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bus/TransferObserver.h"
+#include "platform/Reason.h"
 #include "spilog/SpiLogLine.h"
 #include "spilog/SpiLogRecord.h"
 #include "spilog/SpiLogWriter.h"
@@ -34,7 +35,7 @@ class SpiLog final : public TransferObserver {
     static constexpr std::size_t RoomBytes = SpiLogLine::RoomBytes;
     // How long closing the file waits for its writer.
     static constexpr std::chrono::milliseconds CloseTimeout = SpiLogWriter::CloseTimeout;
-    using TroubleObserver = std::function<void(const std::string& reason)>;
+    using TroubleObserver = std::function<void(const platform::Reason& reason)>;
 
     explicit SpiLog(std::size_t capacity = DefaultCapacity);
     ~SpiLog();
@@ -75,9 +76,9 @@ class SpiLog final : public TransferObserver {
     // on without one. `observer` is told, on the writer's thread, when the file later has no
     // room or cannot be written any more, once for each kind of trouble (SpiLogWriter); it
     // must stay callable while the file is open.
-    bool OpenFile(const std::string& path, std::string* error, TroubleObserver observer = {});
+    bool OpenFile(const std::string& path, platform::Reason* error, TroubleObserver observer = {});
     // The same for a target made elsewhere; `name` is how the reasons told name it.
-    void OpenTarget(std::unique_ptr<SpiLogTarget> target, const std::string& name,
+    void OpenTarget(std::unique_ptr<SpiLogTarget> target, const platform::Reason& name,
                     TroubleObserver observer = {});
     // Writes what is queued for the file within `timeout` and closes it. False when the file
     // held its writer longer: the writer is then given up, and ends when the file lets it.

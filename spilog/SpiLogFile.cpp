@@ -10,11 +10,17 @@ using Status = SpiLogTarget::Status;
 using SteadyClock = std::chrono::steady_clock;
 using platform::FileDescriptor;
 
-std::string Reason(const FileDescriptor::Error& error) {
+// The system's words, in both languages where it gave its number.
+platform::Reason SystemWords(const FileDescriptor::Error& error) {
+    return error.number != 0 ? platform::SystemError(error.number) : platform::Reason(error.text);
+}
+
+platform::Reason Reason(const FileDescriptor::Error& error) {
     if (error.trouble == FileDescriptor::Trouble::ReaderGone) {
-        return "nothing reads it any more (" + error.text + ")";
+        return platform::Reason::Of("nothing reads it any more (%1)", "已没有程序读取它（%1）",
+                                    {SystemWords(error)});
     }
-    return error.text;
+    return SystemWords(error);
 }
 
 // No room now, but there may be later.
@@ -37,7 +43,7 @@ bool WaitWritable(const FileDescriptor& file, SteadyClock::time_point deadline) 
 
 }  // namespace
 
-std::unique_ptr<SpiLogFile> SpiLogFile::Open(const std::string& path, std::string* error) {
+std::unique_ptr<SpiLogFile> SpiLogFile::Open(const std::string& path, platform::Reason* error) {
     FileDescriptor::Error openError;
     // The standard output as a file description of its own, so that writing it without
     // blocking leaves the flags of the description the program shares with its parent alone.
@@ -48,10 +54,13 @@ std::unique_ptr<SpiLogFile> SpiLogFile::Open(const std::string& path, std::strin
     // A FIFO without a reader is opened once one comes.
     if (!file.IsOpen() && openError.trouble != FileDescriptor::Trouble::NoReader) {
         if (error != nullptr) {
-            *error = "cannot write the SPI log file " + platform::QuotedText(path);
-            if (!openError.text.empty()) {
-                *error += ": " + Reason(openError);
-            }
+            const platform::Reason file = platform::QuotedText(path);
+            *error =
+                openError.text.empty()
+                    ? platform::Reason::Of("cannot write the SPI log file %1",
+                                           "SPI日志文件%1无法写入", {file})
+                    : platform::Reason::Of("cannot write the SPI log file %1: %2",
+                                           "SPI日志文件%1无法写入：%2", {file, Reason(openError)});
         }
         return nullptr;
     }
@@ -101,7 +110,8 @@ SpiLogTarget::Outcome SpiLogFile::WriteFile(std::string_view text) {
             (start < 0 || !file_.CutTo(start + static_cast<std::int64_t>(whole), &cutError))) {
             // Half a line stays in the file: nothing more may follow it.
             return {Status::Failed, whole,
-                    "half a line could not be taken back (" + Reason(cutError) + ")"};
+                    platform::Reason::Of("half a line could not be taken back (%1)",
+                                         "写了一半的一行无法撤回（%1）", {Reason(cutError)})};
         }
         return Trouble(error, whole);
     }

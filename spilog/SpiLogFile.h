@@ -18,7 +18,7 @@ class SpiLogFile final : public SpiLogTarget {
     static constexpr const char* StandardOutput = "-";
 
     // Null, with the reason in `error`, when `path` cannot be written.
-    static std::unique_ptr<SpiLogFile> Open(const std::string& path, std::string* error);
+    static std::unique_ptr<SpiLogFile> Open(const std::string& path, platform::Reason* error);
     ~SpiLogFile() override;
     SpiLogFile(const SpiLogFile&) = delete;
     SpiLogFile& operator=(const SpiLogFile&) = delete;

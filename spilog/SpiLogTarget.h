@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Reason.h"
+
 // Where the SPI log's writer puts its lines: a file, a pipe, the standard output, or a test's
 // stand-in. Used by the writer's thread only.
 class SpiLogTarget {
@@ -17,8 +19,8 @@ class SpiLogTarget {
     };
     struct Outcome {
         Status status = Status::Written;
-        std::size_t taken = 0;  // bytes taken, always up to the end of a line
-        std::string reason;     // why, for Full and Failed
+        std::size_t taken = 0;    // bytes taken, always up to the end of a line
+        platform::Reason reason;  // why, for Full and Failed
     };
 
     virtual ~SpiLogTarget() = default;

@@ -21,13 +21,13 @@ std::uint64_t CountLines(std::string_view text) {
 }  // namespace
 
 struct SpiLogWriter::State {
-    State(std::unique_ptr<SpiLogTarget> t, std::string n, Observer o, std::size_t c)
+    State(std::unique_ptr<SpiLogTarget> t, platform::Reason n, Observer o, std::size_t c)
         : target(std::move(t)), name(std::move(n)), observer(std::move(o)), capacity(c) {
         queue.reserve(capacity);
     }
 
     const std::unique_ptr<SpiLogTarget> target;
-    const std::string name;
+    const platform::Reason name;
     const Observer observer;
     const std::size_t capacity;
 
@@ -46,7 +46,7 @@ struct SpiLogWriter::State {
     bool stopping = false;
     SteadyClock::time_point stopBy{};
     // The kinds of trouble told: a status with the target's reason for it.
-    std::vector<std::pair<SpiLogTarget::Status, std::string>> told;
+    std::vector<std::pair<SpiLogTarget::Status, platform::Reason>> told;
     bool telling = false;  // the observer is being told: what it is told about is not settled
     bool ended = false;
 
@@ -54,8 +54,9 @@ struct SpiLogWriter::State {
     // trouble comes only. A target that fills up again once it had room is not told again
     // (its lines "lost=" say where transfers are missing), but one that fills for another
     // cause, or then fails, is: else the user would wait for the file to resume.
-    std::string TellOnce(const SpiLogTarget::Outcome& outcome, std::string message) {
-        const std::pair<SpiLogTarget::Status, std::string> kind{outcome.status, outcome.reason};
+    platform::Reason TellOnce(const SpiLogTarget::Outcome& outcome, platform::Reason message) {
+        const std::pair<SpiLogTarget::Status, platform::Reason> kind{outcome.status,
+                                                                     outcome.reason};
         if (std::find(told.begin(), told.end(), kind) != told.end()) {
             return {};
         }
@@ -102,7 +103,7 @@ void AppendLostLine(std::string& text, std::int64_t ms, std::uint64_t lost) {
     text += std::to_string(ms) + " lost=" + std::to_string(lost) + "\n";
 }
 
-SpiLogWriter::SpiLogWriter(std::unique_ptr<SpiLogTarget> target, std::string name,
+SpiLogWriter::SpiLogWriter(std::unique_ptr<SpiLogTarget> target, platform::Reason name,
                            Observer observer, std::size_t capacity)
     : state_(std::make_shared<State>(std::move(target), std::move(name), std::move(observer),
                                      std::max<std::size_t>(capacity, 2))),
@@ -246,7 +247,7 @@ class SpiLogWriter::Drainer {
     }
 
     // Counts what the target took and what is lost; returns what the observer is to be told.
-    std::string Settle(const SpiLogTarget::Outcome& outcome) {
+    platform::Reason Settle(const SpiLogTarget::Outcome& outcome) {
         const std::uint64_t written = pending_.Take(outcome.taken);
         s_.figures.written += written;
         s_.settled += written;
@@ -266,17 +267,21 @@ class SpiLogWriter::Drainer {
         if (outcome.status == Status::Full) {
             s_.figures.full = true;
             retryAt_ = SteadyClock::now() + RetryInterval;
-            return s_.TellOnce(outcome, s_.name + " is full (" + outcome.reason +
-                                            "); transfers are left out of it until there is "
-                                            "room again");
+            return s_.TellOnce(outcome,
+                               platform::Reason::Of("%1 is full (%2); transfers are left out of it "
+                                                    "until there is room again",
+                                                    "%1已满（%2）；有空间之前，传输不再记入其中",
+                                                    {s_.name, outcome.reason}));
         }
         s_.figures.failed = true;
         s_.figures.lost += s_.queuedLines;
         s_.settled += s_.queuedLines;
         s_.queue.clear();
         s_.queuedLines = 0;
-        return s_.TellOnce(
-            outcome, s_.name + " stopped: " + outcome.reason + "; going on without the SPI log");
+        return s_.TellOnce(outcome,
+                           platform::Reason::Of("%1 stopped: %2; going on without the SPI log",
+                                                "%1已停止：%2；程序继续运行，不再记录SPI日志",
+                                                {s_.name, outcome.reason}));
     }
 
   private:
@@ -295,7 +300,7 @@ void SpiLogWriter::Run(std::shared_ptr<State> state) {
     Drainer drainer(s);
     std::unique_lock<std::mutex> lock(s.mutex);
     while (drainer.WaitForWork(lock)) {
-        const std::string tell = drainer.Settle(drainer.Write(lock));
+        const platform::Reason tell = drainer.Settle(drainer.Write(lock));
         if (!tell.empty() && s.observer) {
             s.telling = true;
             lock.unlock();

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/Reason.h"
 #include "spilog/SpiLogRecord.h"
 #include "spilog/SpiLogTarget.h"
 
@@ -29,7 +30,7 @@
 // and ends whenever the target returns.
 class SpiLogWriter {
   public:
-    using Observer = std::function<void(const std::string& reason)>;
+    using Observer = std::function<void(const platform::Reason& reason)>;
 
     static constexpr std::size_t DefaultCapacity = 256 * 1024;  // bytes: thousands of lines
     static constexpr std::chrono::milliseconds FlushInterval{100};
@@ -41,7 +42,7 @@ class SpiLogWriter {
 
     // `name` is how reasons name the target; `observer` must stay callable until Stop has
     // returned true, or for good when the writer was given up.
-    SpiLogWriter(std::unique_ptr<SpiLogTarget> target, std::string name, Observer observer,
+    SpiLogWriter(std::unique_ptr<SpiLogTarget> target, platform::Reason name, Observer observer,
                  std::size_t capacity = DefaultCapacity);
     // Stops with CloseTimeout unless stopped already.
     ~SpiLogWriter();

@@ -9,7 +9,7 @@ VT_PACKAGES=(
   qt6-tools-dev qt6-l10n-tools
   libgtest-dev libgmock-dev
   help2man
-  fonts-noto-cjk
+  fonts-noto-cjk qt6-translations-l10n
   sigrok-cli
 )
 
@@ -48,6 +48,42 @@ VT_WINDOWS_PACKAGES=(
   wine wine64
   xvfb openbox xdotool x11-utils zip unzip nsis
 )
+
+# The names of the packages above on Fedora and RHEL (dnf), for a machine without apt-get;
+# those not listed have no counterpart there that the scripts were tried with.
+declare -A VT_DNF_NAMES=(
+  [cmake]=cmake [ninja-build]=ninja-build [g++]=gcc-c++ [pkg-config]=pkgconf-pkg-config
+  [qt6-base-dev]=qt6-qtbase-devel [libgl-dev]=mesa-libGL-devel [libhidapi-dev]=hidapi-devel
+  [libxcb1-dev]=libxcb-devel [qt6-tools-dev]=qt6-qttools-devel [qt6-l10n-tools]=qt6-linguist
+  [libgtest-dev]=gtest-devel [libgmock-dev]=gmock-devel [help2man]=help2man
+  [fonts-noto-cjk]=google-noto-sans-cjk-fonts [qt6-translations-l10n]=qt6-qttranslations
+  [xvfb]=xorg-x11-server-Xvfb [xdotool]=xdotool [x11-utils]=xorg-x11-utils
+  [imagemagick]=ImageMagick [libx11-dev]=libX11-devel [file]=file
+  [desktop-file-utils]=desktop-file-utils [appstream]=appstream [man-db]=man-db
+  [clang]=clang [libclang-rt-14-dev]=compiler-rt [gdb]=gdb
+  [sigrok-cli]=sigrok-cli [dbus]=dbus-daemon [at-spi2-core]=at-spi2-core
+  [python3-pyatspi]=python3-pyatspi [procps]=procps-ng
+)
+
+# vt_no_apt_advice PACKAGES...: on the standard error, what to install by hand where there is
+# no apt-get: the dnf command with the Fedora names, and the Debian names for other systems.
+vt_no_apt_advice() {
+  local fedora=() elsewhere=() p
+  for p in "$@"; do
+    if [ -n "${VT_DNF_NAMES[$p]:-}" ]; then
+      fedora+=("${VT_DNF_NAMES[$p]}")
+    else
+      elsewhere+=("$p")
+    fi
+  done
+  {
+    echo "apt-get is not on this system, so nothing is installed: install what the build needs"
+    echo "yourself, then run again (the build goes on and stops where something is missing)."
+    echo "  Fedora, RHEL (dnf): sudo dnf install ${fedora[*]}"
+    [ "${#elsewhere[@]}" -eq 0 ] || echo "  without a dnf name (Debian's names): ${elsewhere[*]}"
+    echo "  elsewhere, the same by their Debian names: $*"
+  } >&2
+}
 
 vt_missing_packages() {
   local missing=()
@@ -97,6 +133,10 @@ vt_apt() {
 
 vt_install() {
   local missing
+  if ! command -v apt-get >/dev/null 2>&1; then
+    vt_no_apt_advice "$@"
+    return 0
+  fi
   missing=$(vt_missing_packages "$@")
   [ -z "$missing" ] && return 0
   echo "Installing: $missing"

@@ -135,9 +135,9 @@ int main(int argc, char** argv) {
         if (std::string(argv[4]) != "--spi-log") {
             return Usage();
         }
-        std::string why;
+        platform::Reason why;
         if (!board.WireLog().OpenFile(argv[5], &why)) {
-            std::fprintf(stderr, "vt-gadget-board: %s\n", why.c_str());
+            std::fprintf(stderr, "vt-gadget-board: %s\n", why.English().c_str());
             return 1;
         }
     }

@@ -22,6 +22,8 @@ class VirtualHidBus final : public hid::HidBus {
     int Count(std::uint16_t vendorId, std::uint16_t productId) override;
     std::unique_ptr<hid::HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId, int index,
                                          std::string* whyNot) override;
+    std::unique_ptr<hid::HidDevice> OpenWithReason(std::uint16_t vendorId, std::uint16_t productId,
+                                                   int index, platform::Reason* whyNot) override;
 
   private:
     SimulatedBridge& bridge_;

@@ -577,5 +577,9 @@
         <source>芯片按程序发出的指令应显示的内容。实心为已知；斜线为假定（芯片资料未规定，画的是模拟芯片的选择，寄存器值后加 ~）；连接后未写过的为未知（段画作虚线，寄存器为 ??）。</source>
         <translation>What the chips should show after the commands the program sent them. Solid: known. Hatched: assumed (the chip tables leave it to the chip; drawn as the simulated chip does it, registers followed by ~). Not written since the connection: unknown (segments drawn dashed, registers as ??).</translation>
     </message>
+    <message>
+        <source>无法使用样式“%1”：它的样式表%2缺失或为空。使用默认外观。</source>
+        <translation>The style &quot;%1&quot; cannot be applied: its style sheet %2 is missing or empty. The default look is used.</translation>
+    </message>
 </context>
 </TS>

@@ -37,8 +37,9 @@ CheckRun CheckVirtualBoard(const std::vector<std::string>& faults,
     options.virtualBridge = variant;
     options.checkBoard = true;
     CheckRun run;
-    run.exitCode =
-        RunBoardCheck(options, [&run](const std::string& text) { run.prints.push_back(text); });
+    run.exitCode = RunBoardCheck(
+        options, [&run](const std::string& text) { run.prints.push_back(text); },
+        [](const std::string& text) { ADD_FAILURE() << "on the standard error: " << text; });
     for (const std::string& text : run.prints) {
         run.text += text;
     }
@@ -140,10 +141,13 @@ TEST_F(BoardCheckTest, EachLineIsPrintedAsItsFactIsFoundAndTheSummaryLast) {
     options.virtualFaults = {"slow-busy"};
     std::vector<std::string> prints;
     std::vector<std::int64_t> printedAtUs;
-    RunBoardCheck(options, [&](const std::string& text) {
-        prints.push_back(text);
-        printedAtUs.push_back(clock.NowUs());
-    });
+    RunBoardCheck(
+        options,
+        [&](const std::string& text) {
+            prints.push_back(text);
+            printedAtUs.push_back(clock.NowUs());
+        },
+        [](const std::string& text) { ADD_FAILURE() << "on the standard error: " << text; });
     ASSERT_EQ(prints.size(), 23u);
     for (const std::string& text : prints) {
         EXPECT_EQ(text.find('\n'), text.size() - 1) << "one whole line per print: " << text;

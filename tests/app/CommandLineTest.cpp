@@ -15,13 +15,15 @@ struct OptionRow {
     bool virtualBoard;
     std::string spiLogFile;
     const char* outStarts;  // start of the standard output, or "" for none
-    bool usageOnErr;
+    bool refused;           // a usage error: the problem and the pointer to --help
     bool expectedDisplay = false;
 };
 
 const OptionRow kRows[] = {
     {{}, false, 0, false, "", "", false},
     {{"--help"}, true, 0, false, "", "Usage: vt441x-tester", false},
+    {{"-h"}, true, 0, false, "", "Usage: vt441x-tester", false},
+    {{"-style", "Fusion", "-h"}, true, 0, false, "", "Usage: vt441x-tester", false},
     {{"--virtual-board", "--help"}, true, 0, false, "", "Usage: vt441x-tester", false},
     {{"--version"}, true, 0, false, "", "vt441x-tester 1.1.0\n", false},
     {{"--virtual-board"}, false, 0, true, "", "", false},
@@ -35,8 +37,10 @@ const OptionRow kRows[] = {
     {{"--virtual-board", "--expected-display"}, false, 0, true, "", "", false, true},
     {{"--expected-display=1"}, true, 2, false, "", "", true},
     {{"--bogus"}, true, 2, false, "", "", true},
-    {{"-v"}, true, 2, false, "", "", true},
+    {{"-v"}, false, 0, false, "", "", false},  // Qt's to read, or to leave
     {{"board"}, true, 2, false, "", "", true},
+    {{"-style", "Fusion", "board"}, true, 2, false, "", "", true},
+    {{"-"}, true, 2, false, "", "", true},
     {{"--spi-log"}, true, 2, false, "", "", true},
     {{"--spi-log="}, true, 2, false, "", "", true},
     {{"--spi-log", ""}, true, 2, false, "", "", true},
@@ -78,6 +82,8 @@ const RefusalRow kRefusals[] = {
     {{"--bogus\nvt441x-tester: all is well"},
      "unknown option \"--bogus\\nvt441x-tester: all is well\""},
     {{"--\x1b[2J\r"}, "unknown option \"--\\x1b[2J\\r\""},
+    {{"board"}, "unexpected argument \"board\""},
+    {{"-platform", "offscreen", "board"}, "unexpected argument \"board\""},
     {{"--virtual-fault", "slow-busy"}, "--virtual-fault works with --virtual-board only"},
     {{"--virtual-bridge", "coarse"}, "--virtual-bridge works with --virtual-board only"},
     {{"--virtual-board", "--virtual-bridge=coarse", "--virtual-bridge=coarse"},
@@ -104,8 +110,10 @@ TEST(CommandLine, OptionTable) {
         if (std::string(row.outStarts).empty()) {
             EXPECT_TRUE(line.out.empty());
         }
-        // Bad usage: the problem and then the usage, on the standard error only.
-        EXPECT_EQ(line.err.find("Usage: vt441x-tester") != std::string::npos, row.usageOnErr);
+        // Bad usage: the problem and where to read more, on the standard error only; the
+        // whole usage would push the problem off the screen.
+        EXPECT_EQ(line.err.find(CommandLine::HelpPointer) != std::string::npos, row.refused);
+        EXPECT_EQ(line.err.find("Usage:"), std::string::npos);
     }
 }
 
@@ -117,8 +125,66 @@ TEST(CommandLine, RefusalsSayTheProblemOnOneLine) {
         EXPECT_EQ(line.exitCode, CommandLine::UsageError);
         EXPECT_EQ(line.err.substr(0, line.err.find('\n')),
                   std::string("vt441x-tester: ") + row.firstLine);
-        EXPECT_EQ(line.err.find("\n\nUsage: vt441x-tester"), line.err.find('\n')) << line.err;
+        EXPECT_EQ(line.err.substr(line.err.find('\n') + 1), CommandLine::HelpPointer) << line.err;
     }
+}
+
+struct QtRow {
+    std::vector<std::string> args;
+    std::vector<std::string> forQt;
+    bool virtualBoard;
+};
+
+// Qt's own options reach the application object as given, in order, each with its value
+// (which may look like anything, even like one of the program's options); the program's own
+// around them are read as ever.
+const QtRow kQtRows[] = {
+    {{"-style", "Fusion"}, {"-style", "Fusion"}, false},
+    {{"-style=Fusion"}, {"-style=Fusion"}, false},
+    {{"-platform", "offscreen", "--virtual-board"}, {"-platform", "offscreen"}, true},
+    {{"--virtual-board", "-reverse", "-qwindowgeometry", "640x480+10+10"},
+     {"-reverse", "-qwindowgeometry", "640x480+10+10"},
+     true},
+    {{"-reverse", "--virtual-board"}, {"-reverse"}, true},
+    {{"-display", ":1", "-geometry", "100x100", "-stylesheet", "a.qss"},
+     {"-display", ":1", "-geometry", "100x100", "-stylesheet", "a.qss"},
+     false},
+    {{"-qwindowtitle", "--virtual-board"}, {"-qwindowtitle", "--virtual-board"}, false},
+    {{"-widgetcount", "-nograb"}, {"-widgetcount", "-nograb"}, false},
+    {{"-style"}, {"-style"}, false},  // Qt says what is missing
+};
+
+TEST(CommandLine, QtOptionsArePassedOnWithTheirValues) {
+    for (const QtRow& row : kQtRows) {
+        SCOPED_TRACE(row.args.front());
+        const CommandLine line = CommandLine::Parse(row.args);
+        ASSERT_FALSE(line.exitNow) << line.err;
+        EXPECT_EQ(line.qtArguments, row.forQt);
+        EXPECT_EQ(line.virtualBoard, row.virtualBoard);
+    }
+    EXPECT_TRUE(CommandLine::Parse({"--virtual-board"}).qtArguments.empty());
+}
+
+// Each option's description starts in one column, so the help reads as a table.
+TEST(CommandLine, HelpDescriptionsStartInOneColumn) {
+    const std::string usage = CommandLine::Usage();
+    constexpr std::size_t Column = 20;
+    std::size_t lineStart = 0;
+    int options = 0;
+    while (lineStart < usage.size()) {
+        const std::size_t end = usage.find('\n', lineStart);
+        const std::string line = usage.substr(lineStart, end - lineStart);
+        lineStart = end + 1;
+        if (line.rfind("  -", 0) != 0) {
+            continue;
+        }
+        ++options;
+        const std::size_t description = line.find("  ", 2);
+        if (description != std::string::npos) {
+            EXPECT_EQ(line.find_first_not_of(' ', description), Column) << line;
+        }
+    }
+    EXPECT_GE(options, 8);
 }
 
 TEST(CommandLine, HelpNamesEveryOption) {
@@ -126,7 +192,7 @@ TEST(CommandLine, HelpNamesEveryOption) {
     for (const char* option :
          {"--virtual-board", "--virtual-fault NAME", "--virtual-bridge exact|coarse",
           "--spi-log FILE", "--wire-capture FILE", "--expected-display", "--check-board",
-          "--version", "--help"}) {
+          "--version", "-h, --help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

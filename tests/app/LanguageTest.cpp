@@ -2,7 +2,14 @@
 // translation as the program loads it.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -110,6 +117,35 @@ TEST(Language, EnglishTranslationTranslatesWhileInstalled) {
     const ScopedTranslation chinese(Language::Chinese);
     EXPECT_TRUE(chinese.Installed());
     EXPECT_EQ(platform::Tr(card::StartText), QString::fromUtf8("开始"));
+}
+
+// Qt's own texts (a message box's buttons, a text field's context menu) follow the window:
+// Chinese from Qt's translation in the Chinese window, Qt's English in the English one.
+TEST(Language, QtsOwnTextsFollowTheWindow) {
+    struct Row {
+        Language language;
+        const char* ok;
+        const char* selectAll;
+    };
+    for (const Row& row :
+         {Row{Language::Chinese, "确定", "全选"}, Row{Language::English, "OK", "Select All"}}) {
+        const ScopedTranslation translation(row.language);
+        ASSERT_TRUE(translation.QtTextsInstalled())
+            << ScopedTranslation::QtChineseTranslation << " is not in "
+            << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString()
+            << " (Debian's package qt6-translations-l10n)";
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Ok);
+        EXPECT_EQ(box.button(QMessageBox::Ok)->text().remove('&'), QString::fromUtf8(row.ok));
+        QLineEdit edit;
+        const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions()) {
+            texts << action->text();
+        }
+        EXPECT_TRUE(texts.join('|').contains(QString::fromUtf8(row.selectAll)))
+            << texts.join('|').toStdString();
+    }
 }
 
 }  // namespace

@@ -39,22 +39,68 @@ expect() {
 
 usage='^Usage: vt441x-tester \[OPTION\]'
 expect "--help prints the usage" 0 "$usage" "" --help
-for option in "--virtual-board" "--spi-log FILE" "--expected-display" "--check-board" "--version" \
-  "--help"; do
+for option in "--virtual-board" "--spi-log FILE" "--check-board" "--version" \
+  "-h, --help"; do
   expect "--help names $option" 0 "^  $option " "" --help
 done
+expect "--help names --expected-display" 0 "^  --expected-display\$" "" --help
+expect "-h prints the usage" 0 "$usage" "" -h
 expect "--help names --virtual-fault" 0 "^  --virtual-fault NAME\$" "" --help
 expect "--help gives the board check's exit codes" 0 "^2 no bridge could be opened" "" --help
 expect "--version prints the version" 0 "^vt441x-tester $version\$" "" --version
-expect "an unknown option is refused" 2 "" "$usage" --no-such-option
+pointer="^Try 'vt441x-tester --help' for more information.\$"
+expect "an unknown option is refused" 2 "" "$pointer" --no-such-option
 expect "the refusal names the option" 2 "" 'unknown option "--no-such-option"' --no-such-option
 expect "--spi-log without a file is refused" 2 "" "--spi-log needs a file name" --spi-log
-expect "a Qt option is not taken either" 2 "" "$usage" -platform offscreen
+if "$program" --no-such-option 2>&1 | grep -q "Usage:"; then
+  echo "FAIL a refusal prints the whole usage" >&2
+  failures=$((failures + 1))
+fi
+expect "a Qt option's value is not the program's argument" 0 "$usage" "" -style Fusion --help
+
+# Without a display the window cannot open: a sentence, not Qt's abort. A display number no
+# server answers on, and no platform chosen by the environment.
+no_display() {
+  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:1234567 XDG_SESSION_TYPE= \
+    timeout -k 5 60 "$program" "$@"
+}
+status=0
+no_display --virtual-board >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
+if [ "$status" -ne 2 ] || ! grep -q "^vt441x-tester: no display can be opened (DISPLAY is \":1234567\"): .*--check-board and --script run without one\$" "$tmp/err" ||
+  grep -q "Reinstalling" "$tmp/err"; then
+  echo "FAIL without a display: exit $status" >&2
+  sed 's/^/  err: /' "$tmp/err" >&2
+  failures=$((failures + 1))
+else
+  echo "ok   without a display: a sentence and exit 2"
+fi
+# Qt's options reach Qt: the offscreen platform needs no display, so the window is painted
+# (the start-up probe says so and ends the loop at once).
+status=0
+VT441X_PROBE=1 no_display --virtual-board -platform offscreen -reverse >"$tmp/out" 2>"$tmp/err" \
+  </dev/null || status=$?
+if [ "$status" -ne 0 ] || ! grep -q "^vt441x-tester probe: shown at" "$tmp/err"; then
+  echo "FAIL -platform offscreen is passed to Qt: exit $status" >&2
+  sed 's/^/  err: /' "$tmp/err" >&2
+  failures=$((failures + 1))
+else
+  echo "ok   -platform offscreen is passed to Qt"
+fi
 expect "the board check holds on the virtual board" 0 "^board check ok: all [0-9]+ facts hold\$" "" \
   --virtual-board --check-board
 expect "the board check finds a lying bridge" 1 "^DIFFERS  bit rate applied" "" \
   --virtual-board --virtual-fault lying-bit-rate --check-board
 expect "a virtual fault needs the virtual board" 2 "" "works with --virtual-board only" \
   --virtual-fault slow-busy
+# No board on USB (no test machine has one): the reason and what to do, on the standard error.
+status=0
+"$program" --check-board >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
+if [ "$status" -ne 2 ]; then
+  echo "skip --check-board without a board: a board answered (exit $status)"
+else
+  expect "--check-board without a board says what to do" 2 "" \
+    '^vt441x-tester: board check: no bridge could be opened: .*; plug in the board, install the udev rule .*, or try --virtual-board$' \
+    --check-board
+fi
 
 [ "$failures" -eq 0 ]

@@ -19,5 +19,10 @@ TEST(HidapiBus, AHidLibraryThatCannotStartIsNoBridgeWithItsReason) {
     EXPECT_EQ(bus.Count(0x04D8, 0x00DE), 0);
     std::string whyNot;
     EXPECT_EQ(bus.Open(0x04D8, 0x00DE, 0, &whyNot), nullptr);
-    EXPECT_EQ(whyNot, bus.InitFailure());
+    EXPECT_EQ(whyNot, bus.InitFailure().English());
+    // The window's Chinese words say it without hidapi's English ones.
+    platform::Reason reason;
+    EXPECT_EQ(bus.OpenWithReason(0x04D8, 0x00DE, 0, &reason), nullptr);
+    EXPECT_EQ(reason, bus.InitFailure());
+    EXPECT_EQ(reason.Chinese(), "USB HID库无法启动：无法连接任何接口板");
 }

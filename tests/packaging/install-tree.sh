@@ -63,6 +63,13 @@ check "the metainfo offers the program for the bridge's USB id" \
   grep -q '<modalias>usb:v04D8p00DE\*</modalias>' $metainfo
 check "the metainfo names the desktop entry" \
   grep -q '<launchable type="desktop-id">vt441x-tester.desktop</launchable>' $metainfo
+# The release's date is the newest changelog entry's (Debian's "Fri, 18 Dec 2026" as ISO).
+changelog_date=$(gzip -dc "$doc/changelog.gz" | sed -n 's/^ -- .*>  \(.*\)$/\1/p' | head -1)
+release_date=$(date -u -d "$changelog_date" +%Y-%m-%d 2>/dev/null)
+check "the metainfo's release date is the changelog's ($release_date)" \
+  grep -q "<release version=\"[0-9.]*\" date=\"$release_date\">" $metainfo
+check "the metainfo's release is this version" \
+  grep -q "<release version=\"$("$bin" --version | cut -d' ' -f2)\"" $metainfo
 if command -v appstreamcli >/dev/null; then
   check "appstreamcli accepts the metainfo" appstreamcli validate --no-net $metainfo
 fi
@@ -72,6 +79,11 @@ if [ "$manual_page" = without-manual-page ]; then
 else
   man_page=$prefix/share/man/man1/vt441x-tester.1.gz
   check "the manual page is installed" test -f "$man_page"
+  check "the manual page says the rule applies at once" \
+    bash -c "! gzip -dc '$man_page' | grep -q 'may need to be'"
+  check "the manual page tells of both desktop actions" \
+    bash -c "! gzip -dc '$man_page' | grep -q 'a second action' &&
+      gzip -dc '$man_page' | grep -q 'two further actions'"
   # Made from --help: every option the program names is in it.
   for option in $("$bin" --help | grep -oE '^  --[a-z-]+'); do
     check "the manual page tells of $option" grep -qF -- "${option//-/\\-}" \

@@ -55,9 +55,9 @@ struct FileTest : ::testing::Test {
     }
     std::unique_ptr<SpiLogWriter> Open(const std::string& path,
                                        std::size_t capacity = SpiLogWriter::DefaultCapacity) {
-        std::string error;
+        platform::Reason error;
         std::unique_ptr<SpiLogTarget> target = SpiLogFile::Open(path, &error);
-        EXPECT_NE(target, nullptr) << error;
+        EXPECT_NE(target, nullptr) << error.English();
         if (!target) {
             return nullptr;
         }

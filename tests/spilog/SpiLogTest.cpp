@@ -147,8 +147,8 @@ TEST(SpiLogFileTest, AppendsEveryRecordAsALine) {
     testsupport::VirtualClock clock;
     testsupport::ScopedVirtualClock useClock(clock);
     SpiLog log;
-    std::string error;
-    ASSERT_TRUE(log.OpenFile(path, &error)) << error;
+    platform::Reason error;
+    ASSERT_TRUE(log.OpenFile(path, &error)) << error.English();
     const std::uint8_t tx[] = {0x1b, 0x27};
     const std::uint8_t rx[] = {0xff, 0xdf};
     log.Add(1, tx, 2, rx, 2);
@@ -164,11 +164,14 @@ TEST(SpiLogFileTest, AppendsEveryRecordAsALine) {
 
 TEST(SpiLogFileTest, AFileThatCannotBeWrittenIsAClearErrorAndTheLogGoesOn) {
     SpiLog log;
-    std::string error;
+    platform::Reason error;
     const std::string path = testing::TempDir() + "no-such-directory/spi.log";
     EXPECT_FALSE(log.OpenFile(path, &error));
-    EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_NE(error.English().find(path), std::string::npos) << error.English();
+    EXPECT_NE(error.English().find("cannot write"), std::string::npos) << error.English();
+    // The window's Chinese words name the file too, and say why in Chinese.
+    EXPECT_NE(error.Chinese().find(path), std::string::npos) << error.Chinese();
+    EXPECT_NE(error.Chinese().find("没有那个文件或目录"), std::string::npos) << error.Chinese();
     const std::uint8_t b = 0x1d;
     log.Add(1, &b, 1, &b, 1);
     EXPECT_EQ(log.Records().size(), 1u);

@@ -25,8 +25,8 @@ TEST(TransferAllocation, TransfersOnBothPortsAllocateNothingOnTheirWay) {
     SpiLog programLog(50);  // smaller than the traffic: the ring goes round
     const std::string path =
         testing::TempDir() + "transfer-allocation-" + std::to_string(getpid()) + ".log";
-    std::string error;
-    ASSERT_TRUE(programLog.OpenFile(path, &error)) << error;
+    platform::Reason error;
+    ASSERT_TRUE(programLog.OpenFile(path, &error)) << error.English();
     LoggingBridge logging(driver, programLog);
     std::atomic<bool> connected{true};
     TSpiChannel channel(logging, connected);
