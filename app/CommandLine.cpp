@@ -10,6 +10,8 @@ namespace {
 constexpr std::string_view SpiLogOption = "--spi-log";
 constexpr std::string_view LangOption = "--lang";
 constexpr std::string_view VirtualFaultOption = "--virtual-fault";
+constexpr std::string_view SerialOption = "--serial";
+constexpr std::string_view RecordOption = "--record";
 
 // The value of an option given as "--option VALUE" or "--option=VALUE" at args[i]; moves i
 // past a separate value. False when args[i] is not this option; `value` stays empty when it
@@ -55,6 +57,29 @@ std::string GivenTwice(std::string_view option) {
     return std::string(option) + " may be given only once";
 }
 
+// The options that take one value, a text of the user's own, once only.
+struct OnceOnly {
+    std::string_view option;
+    const char* needs;  // what the value is, when it is missing
+    std::string CommandLine::*field;
+};
+constexpr OnceOnly OnceOnlyOptions[] = {
+    {SpiLogOption, "a file name", &CommandLine::spiLogFile},
+    {SerialOption, "a serial number", &CommandLine::serialNumber},
+    {RecordOption, "a file name", &CommandLine::recordFile},
+};
+
+// The once-only option at args[i] with its value, or null when it is none of them.
+const OnceOnly* OnceOnlyOption(const std::vector<std::string>& args, std::size_t& i,
+                               std::string& value) {
+    for (const OnceOnly& once : OnceOnlyOptions) {
+        if (OptionValue(args, i, once.option, value)) {
+            return &once;
+        }
+    }
+    return nullptr;
+}
+
 CommandLine Refuse(const std::string& problem) {
     return Exit(CommandLine::UsageError, {},
                 "vt441x-tester: " + problem + "\n\n" + CommandLine::Usage());
@@ -78,21 +103,37 @@ std::string CommandLine::Usage() {
            "  --spi-log FILE    append every SPI transfer to FILE (- for the standard\n"
            "                    output), one line each: milliseconds since start, chip\n"
            "                    select, bytes sent and received; may be given once\n"
+           "  --record FILE     write each register write sent and each demonstration\n"
+           "                    started and stopped in the window to FILE as script lines\n"
+           "                    (each after a comment with its time and a sleep for the\n"
+           "                    time since the one before), so --script can play them\n"
+           "                    again; may be given once\n"
            "  --lang zh|en      show the window in Chinese or in English, whatever the\n"
            "                    locale says (without it: English for an English locale,\n"
            "                    Chinese for any other); may be given once\n"
            "  --expected-display  open a window beside the main one showing what the chips\n"
            "                    should display after the commands sent to them, and the SPI\n"
            "                    traffic with each command in words\n"
-           "  --check-board     open the first bridge, check every fact the program relies\n"
-           "                    on (one line each as soon as it is found: ok or DIFFERS,\n"
-           "                    what is expected, what the bridge reports), print a summary\n"
-           "                    and exit; writes nothing to the bridge's non-volatile memory\n"
+           "  --check-board     open the first bridge (or --serial's), check every fact the\n"
+           "                    program relies on (one line each as soon as it is found: ok\n"
+           "                    or DIFFERS, what is expected, what the bridge reports),\n"
+           "                    print a summary and exit; writes nothing to the bridge's\n"
+           "                    non-volatile memory\n"
+           "  --list-boards     list every attached bridge, one line each, its fields\n"
+           "                    parted by tabs: index, serial number, product string,\n"
+           "                    device path, and whether it can be opened (yes, or no and\n"
+           "                    why), then exit; with --serial only that bridge\n"
+           "  --serial SERIAL   use the bridge with this serial number instead of the first\n"
+           "                    one attached: for the window (also when it reconnects after\n"
+           "                    an unplug), --check-board and --list-boards; may be given\n"
+           "                    once\n"
            "  --version         print the version and exit\n"
            "  --help            print this help and exit\n"
            "\n"
            "Exit status of --check-board: 0 every fact holds, 1 at least one DIFFERS,\n"
            "2 no bridge could be opened (the reason is printed).\n"
+           "Exit status of --list-boards: 0 when the bus could be scanned (also with no\n"
+           "bridge attached), 2 when it could not.\n"
            "A usage error exits with 2. So do --check-board, --version and --help when\n"
            "the standard output cannot be written, saying why on the standard error.\n";
 }
@@ -118,19 +159,22 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             line.expectedDisplay = true;
         } else if (arg == "--check-board") {
             line.checkBoard = true;
+        } else if (arg == "--list-boards") {
+            line.listBoards = true;
+        } else if (const OnceOnly* once = OnceOnlyOption(args, i, value)) {
+            if (value.empty()) {
+                return Refuse(std::string(once->option) + " needs " + once->needs);
+            }
+            std::string& field = line.*(once->field);
+            if (!field.empty()) {
+                return Refuse(GivenTwice(once->option));
+            }
+            field = value;
         } else if (OptionValue(args, i, VirtualFaultOption, value)) {
             if (!virtualboard::FaultPlan::BridgeFaultNamed(value)) {
                 return Refuse("--virtual-fault needs one of " + FaultNames());
             }
             line.virtualFaults.push_back(value);
-        } else if (OptionValue(args, i, SpiLogOption, value)) {
-            if (value.empty()) {
-                return Refuse("--spi-log needs a file name");
-            }
-            if (!line.spiLogFile.empty()) {
-                return Refuse(GivenTwice(SpiLogOption));
-            }
-            line.spiLogFile = value;
         } else if (OptionValue(args, i, LangOption, value)) {
             if (value != "zh" && value != "en") {
                 return Refuse("--lang needs zh or en");

@@ -11,6 +11,11 @@
 //   --lang zh|en      the window's language, whatever the locale (or --lang=zh|en); once only
 //   --expected-display  open the window of what the chips should show
 //   --check-board     check the bridge against what the driver relies on, print, exit
+//   --record FILE     write what the user does in the window to FILE as a script (or
+//                     --record=FILE); once only
+//   --list-boards     list the attached bridges, print, exit
+//   --serial SERIAL   use the bridge with this serial number instead of the first one (or
+//                     --serial=SERIAL); once only
 //   --version, --help
 // Without options the program uses a real board over USB.
 struct CommandLine {
@@ -22,10 +27,17 @@ struct CommandLine {
     std::string language;                    // "zh", "en", or empty: the locale's
     bool expectedDisplay = false;
     bool checkBoard = false;
+    bool listBoards = false;
+    std::string serialNumber;  // empty: the first bridge attached
+    std::string recordFile;    // empty: no recording
+    // How many boards the virtual HID bus carries, each with a serial number of its own
+    // (virtualboard::VirtualHidBus::FirstSerialNumber, then the next numbers). Not an option:
+    // tests that choose between bridges set it.
+    int virtualBoards = 1;
 
     // Set when the program is to end at once with `exitCode` (help, version, bad usage: an
-    // unknown option, a missing or unknown value, --spi-log or --lang given twice). A text
-    // the user gave is quoted in `err` with its control characters escaped.
+    // unknown option, a missing or unknown value, --spi-log, --lang, --serial or --record given
+    // twice). A text the user gave is quoted in `err` with its control characters escaped.
     bool exitNow = false;
     int exitCode = 0;
     std::string out;  // for the standard output

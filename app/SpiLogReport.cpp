@@ -4,9 +4,23 @@
 #include "platform/ShowMessage.h"
 #include "platform/Translate.h"
 
-void ReportSpiLogTrouble(const std::string& reason, platform::ErrorLineWriter& err) {
+namespace {
+
+// One line on `err`, and the box of `text` with the reason, not waited for.
+void ReportFileTrouble(const char* text, const std::string& reason,
+                       platform::ErrorLineWriter& err) {
     err.Write(reason);
-    platform::PostToMainThread([reason] {
-        platform::ShowNotice(platform::Tr(SpiLogTroubleText).arg(QString::fromStdString(reason)));
+    platform::PostToMainThread([text, reason] {
+        platform::ShowNotice(platform::Tr(text).arg(QString::fromStdString(reason)));
     });
+}
+
+}  // namespace
+
+void ReportSpiLogTrouble(const std::string& reason, platform::ErrorLineWriter& err) {
+    ReportFileTrouble(SpiLogTroubleText, reason, err);
+}
+
+void ReportRecordingTrouble(const std::string& reason, platform::ErrorLineWriter& err) {
+    ReportFileTrouble(RecordingTroubleText, reason, err);
 }

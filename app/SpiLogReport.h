@@ -9,8 +9,14 @@
 // The message box's text, followed by the reason (UTF-8, a text to translate).
 inline constexpr const char* SpiLogTroubleText = QT_TRANSLATE_NOOP("vt441x", "SPI日志无法写入：%1");
 
+// The same for the recording of --record.
+inline constexpr const char* RecordingTroubleText =
+    QT_TRANSLATE_NOOP("vt441x", "录制文件无法写入：%1");
+
 // Tells the user that the SPI log cannot be written, whether at start or later: one line on
 // `err` (dropped when it has no room), and a message box that is shown without waiting for
 // anyone to close it. Any thread: the box is handed to the user-interface thread and not
 // waited for.
 void ReportSpiLogTrouble(const std::string& reason, platform::ErrorLineWriter& err);
+// The same for the recording.
+void ReportRecordingTrouble(const std::string& reason, platform::ErrorLineWriter& err);

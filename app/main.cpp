@@ -7,11 +7,13 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/ApplicationSetup.h"
 #include "app/BoardCheckCommand.h"
+#include "app/BoardListCommand.h"
 #include "app/BridgeStack.h"
 #include "app/CommandLine.h"
 #include "app/Language.h"
@@ -19,6 +21,7 @@
 #include "app/SpiLogReport.h"
 #include "app/StandardOutput.h"
 #include "app/StartupProbe.h"
+#include "app/WindowRecording.h"
 #include "app/main_form.h"
 #include "card/testCard.h"
 #include "platform/CloseSignals.h"
@@ -39,6 +42,12 @@ int Run(QApplication& app, const CommandLine& options,
 
     BridgeStack bridges(options,
                         [err](const std::string& reason) { ReportSpiLogTrouble(reason, *err); });
+    std::optional<WindowRecording> recording;
+    if (!options.recordFile.empty()) {
+        recording.emplace(options.recordFile, [err](const std::string& reason) {
+            ReportRecordingTrouble(reason, *err);
+        });
+    }
 
     TForm1 window(nullptr, bridges.Library(), bridges.Wiring());
     // Before the monitor's first poll, 50 ms after the window started it.
@@ -47,6 +56,9 @@ int Run(QApplication& app, const CommandLine& options,
         [&window](const std::string& reason) { window.SetStatusTooltip(reason); }, err);
     bridges.Driver().SetReasonObserver(report);
     window.FormCreate();
+    if (recording) {
+        recording->Follow(window);
+    }
     const StartupProbe probe(window);  // benchmarks only: off without its variable
     // A signal that asks the program to end closes the window as its close box does (the
     // SPI log then writes what it holds); so does the close box while a modal box is open.
@@ -76,6 +88,9 @@ int Run(QApplication& app, const CommandLine& options,
         if (SpiLog* log = bridges.Log()) {
             log->CloseFile();
         }
+        if (ScriptRecorder* recorder = recording ? recording->Recorder() : nullptr) {
+            recorder->Close();
+        }
         std::fflush(nullptr);
         std::_Exit(status);
     }
@@ -86,7 +101,8 @@ int Run(QApplication& app, const CommandLine& options,
 // print goes nowhere (into /dev/null, put there so that the board check's device never
 // takes descriptor 1), and it ends saying so instead of claiming a result.
 bool PrintsToClosedOutput(const CommandLine& options, const std::vector<int>& closedAtStart) {
-    const bool prints = options.checkBoard || (options.exitNow && !options.out.empty());
+    const bool prints =
+        options.checkBoard || options.listBoards || (options.exitNow && !options.out.empty());
     if (!prints ||
         std::find(closedAtStart.begin(), closedAtStart.end(), 1) == closedAtStart.end()) {
         return false;
@@ -115,6 +131,13 @@ int main(int argc, char** argv) {
         out.Write(options.out);
         std::cerr << options.err;
         return out.ExitStatus(options.exitCode);
+    }
+    if (options.listBoards) {
+        StandardOutput out;
+        const int status = RunBoardList(
+            options, [&out](const std::string& text) { out.Write(text); },
+            [](const std::string& line) { std::cerr << "vt441x-tester: " << line; });
+        return out.ExitStatus(status);
     }
     if (options.checkBoard) {
         StandardOutput out;

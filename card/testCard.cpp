@@ -152,11 +152,17 @@ void TTestCard::StartClick() {
     });
     Runner = runner;
     StartButton->setEnabled(false);
+    if (Actions.demoStarted) {
+        Actions.demoStarted(demo, LowestDigitEdit->Value(), WidthEdit->Value());
+    }
 }
 
 void TTestCard::StopClick() {
     if (Runner != nullptr && Runners.Contains(Runner)) {
         Runner->Terminate();
+        if (Actions.demoStopped) {
+            Actions.demoStopped();
+        }
     }
     StartButton->setEnabled(true);
 }

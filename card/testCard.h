@@ -4,8 +4,10 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include "bus/SpiBus.h"
+#include "card/CardActions.h"
 #include "demos/RunnerRegistry.h"
 
 class QComboBox;
@@ -59,6 +61,8 @@ class TTestCard : public QGroupBox {
     // Writes one register of the port's chip, holding the bus lock only for the transfer,
     // then shows the key word the chip returned.
     void WriteRegister(std::uint8_t address, std::uint8_t data);
+    // Who is told of the writes, starts and stops that reach the board (none by default).
+    void SetActions(card::CardActions actions) { Actions = std::move(actions); }
 
     // Asks every runner of this card that still runs to stop and waits (running hand-overs)
     // until all have ended or `timeout` has passed. True when none runs any more.
@@ -120,4 +124,5 @@ class TTestCard : public QGroupBox {
     bool IsBound() const { return Bus != nullptr; }
 
     RunnerRegistry& Runners;
+    card::CardActions Actions;
 };

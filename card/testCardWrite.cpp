@@ -60,4 +60,7 @@ void TTestCard::WriteRegister(std::uint8_t address, std::uint8_t data) {
     // Only the transfer holds the bus; the key display waits for nobody.
     const std::uint16_t reply = SpiBus::Hold(*Bus)->WriteRead(address, data, ChipSelect);
     ShowKeys(reply);
+    if (Actions.registerWritten) {
+        Actions.registerWritten(address, data);
+    }
 }

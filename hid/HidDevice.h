@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The HID transport under the MCP2210 driver: 64-byte reports without a report-ID byte.
 // Implemented over hidapi for real devices (mcp2210::HidapiBus) and in memory for the virtual
@@ -19,6 +21,12 @@ struct DeviceStrings {
     std::string manufacturer;
     std::string product;
     std::string serialNumber;
+};
+
+// One attached device as a scan of the bus finds it, before it is opened.
+struct DeviceEntry {
+    std::string path;  // how the system names it (a device node, or the transport's own name)
+    DeviceStrings strings;
 };
 
 // One opened device. Owns its OS handle; closing happens in the destructor.
@@ -55,6 +63,12 @@ class HidBus {
     // Opens the index-th such device, or returns null and says why in `whyNot`.
     virtual std::unique_ptr<HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId,
                                             int index, std::string* whyNot) = 0;
+    // The attached devices with these ids, in the order Open counts them. A transport that
+    // cannot tell more lists each device without a path or strings.
+    virtual std::vector<DeviceEntry> List(std::uint16_t vendorId, std::uint16_t productId) {
+        return std::vector<DeviceEntry>(
+            static_cast<std::size_t>(std::max(Count(vendorId, productId), 0)));
+    }
 };
 
 }  // namespace hid

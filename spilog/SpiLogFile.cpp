@@ -37,7 +37,8 @@ bool WaitWritable(const FileDescriptor& file, SteadyClock::time_point deadline) 
 
 }  // namespace
 
-std::unique_ptr<SpiLogFile> SpiLogFile::Open(const std::string& path, std::string* error) {
+std::unique_ptr<SpiLogFile> SpiLogFile::Open(const std::string& path, std::string* error,
+                                             std::string_view kind) {
     FileDescriptor::Error openError;
     // The standard output as a file description of its own, so that writing it without
     // blocking leaves the flags of the description the program shares with its parent alone.
@@ -48,7 +49,7 @@ std::unique_ptr<SpiLogFile> SpiLogFile::Open(const std::string& path, std::strin
     // A FIFO without a reader is opened once one comes.
     if (!file.IsOpen() && openError.trouble != FileDescriptor::Trouble::NoReader) {
         if (error != nullptr) {
-            *error = "cannot write the SPI log file " + platform::QuotedText(path);
+            *error = "cannot write " + std::string(kind) + " " + platform::QuotedText(path);
             if (!openError.text.empty()) {
                 *error += ": " + Reason(openError);
             }

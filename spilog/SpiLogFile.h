@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/FileDescriptor.h"
 #include "spilog/SpiLogTarget.h"
@@ -17,8 +18,10 @@ class SpiLogFile final : public SpiLogTarget {
   public:
     static constexpr const char* StandardOutput = "-";
 
-    // Null, with the reason in `error`, when `path` cannot be written.
-    static std::unique_ptr<SpiLogFile> Open(const std::string& path, std::string* error);
+    // Null, with the reason in `error`, when `path` cannot be written; `kind` names what the
+    // file is for in that reason.
+    static std::unique_ptr<SpiLogFile> Open(const std::string& path, std::string* error,
+                                            std::string_view kind = "the SPI log file");
     ~SpiLogFile() override;
     SpiLogFile(const SpiLogFile&) = delete;
     SpiLogFile& operator=(const SpiLogFile&) = delete;

@@ -6,10 +6,21 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "spilog/SpiLogRecord.h"
 #include "spilog/SpiLogTarget.h"
+
+// How a writer's file tells its troubles and losses.
+struct SpiLogWriterWording {
+    // After "<name> is full (<reason>); ".
+    std::string leftOut = "transfers are left out of it until there is room again";
+    // After "<name> stopped: <reason>; ".
+    std::string goingOn = "going on without the SPI log";
+    // Before "<ms> lost=<n>" in the file.
+    std::string lostPrefix;
+};
 
 // Writes the SPI log's lines to its target on a thread of its own, so that no user of the bus
 // ever waits for a file, a pipe or a device.
@@ -27,9 +38,15 @@
 // Every wait of the writer is bounded, and so is Stop. Should the target block the writer
 // without end (a device that never returns), Stop gives it up: the thread keeps what it uses
 // and ends whenever the target returns.
+//
+// The same writer serves other files of lines written while the program runs (a recording
+// of what the user did): they add lines of their own (AddLine), each counted as one record,
+// and name what is lost and what goes on without them in their own words (Wording).
 class SpiLogWriter {
   public:
     using Observer = std::function<void(const std::string& reason)>;
+
+    using Wording = SpiLogWriterWording;
 
     static constexpr std::size_t DefaultCapacity = 256 * 1024;  // bytes: thousands of lines
     static constexpr std::chrono::milliseconds FlushInterval{100};
@@ -42,7 +59,7 @@ class SpiLogWriter {
     // `name` is how reasons name the target; `observer` must stay callable until Stop has
     // returned true, or for good when the writer was given up.
     SpiLogWriter(std::unique_ptr<SpiLogTarget> target, std::string name, Observer observer,
-                 std::size_t capacity = DefaultCapacity);
+                 std::size_t capacity = DefaultCapacity, Wording wording = {});
     // Stops with CloseTimeout unless stopped already.
     ~SpiLogWriter();
     SpiLogWriter(const SpiLogWriter&) = delete;
@@ -50,6 +67,8 @@ class SpiLogWriter {
 
     // Never waits for the writer: it holds the queue only to swap it out.
     void Add(const SpiLogRecord& record);
+    // `line` (without its '\n') as one record made `ms` after the start; the same.
+    void AddLine(std::string_view line, std::int64_t ms);
 
     // Waits at most `timeout` until every record added so far has been written or counted as
     // lost; asks the writer not to wait for its next flush. True when so.
@@ -69,6 +88,8 @@ class SpiLogWriter {
 
   private:
     struct State;
+    // Queues `length` bytes of whole lines as one record made at `ms`.
+    void Queue(const char* line, std::size_t length, std::int64_t ms);
     class Drainer;  // the writer thread's own part
     static void Run(std::shared_ptr<State> state);
 

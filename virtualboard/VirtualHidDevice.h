@@ -32,7 +32,9 @@ class VirtualHidDevice final : public hid::HidDevice {
     static constexpr std::int64_t FrameUs = 1000;
     static constexpr std::size_t QueuedAnswers = 64;
 
-    VirtualHidDevice(SimulatedBridge& bridge, FaultPlan& faults, std::uint64_t generation);
+    // `strings`: what the device says of itself (its serial number tells boards apart).
+    VirtualHidDevice(SimulatedBridge& bridge, FaultPlan& faults, std::uint64_t generation,
+                     hid::DeviceStrings strings);
 
     int WriteReport(const std::uint8_t* report) override;
     int ReadReport(std::uint8_t* report, int timeoutMs) override;
@@ -54,6 +56,7 @@ class VirtualHidDevice final : public hid::HidDevice {
     SimulatedBridge& bridge_;
     FaultPlan& faults_;
     const std::uint64_t generation_;
+    const hid::DeviceStrings strings_;
     std::array<Pending, QueuedAnswers> responses_{};
     std::size_t firstResponse_ = 0;
     std::size_t responseCount_ = 0;

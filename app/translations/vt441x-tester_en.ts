@@ -497,5 +497,9 @@
         <source>、</source>
         <translation>, </translation>
     </message>
+    <message>
+        <source>录制文件无法写入：%1</source>
+        <translation>The recording cannot be written: %1</translation>
+    </message>
 </context>
 </TS>
