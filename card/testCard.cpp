@@ -159,8 +159,10 @@ void TTestCard::StartClick() {
 
 void TTestCard::StopClick() {
     if (Runner != nullptr && Runners.Contains(Runner)) {
+        // A second Stop before the runner has ended stops nothing more.
+        const bool stopping = !Runner->Terminated();
         Runner->Terminate();
-        if (Actions.demoStopped) {
+        if (stopping && Actions.demoStopped) {
             Actions.demoStopped();
         }
     }
