@@ -74,6 +74,33 @@ TEST_F(SeveralBoards, TheSerialNumbersViewHoldsThatBridgeOnlyWhereverItIsCounted
               "\"A-1\"; --list-boards lists them)");
 }
 
+// A bus whose scan is out of date: it lists the bridges the other way round from the order in
+// which it opens them, as after a replug between a scan and an open.
+class StaleScanBus final : public hid::HidBus {
+  public:
+    explicit StaleScanBus(hid::HidBus& bus) : bus_(bus) {}
+    int Count(std::uint16_t vid, std::uint16_t pid) override { return bus_.Count(vid, pid); }
+    std::unique_ptr<hid::HidDevice> Open(std::uint16_t vid, std::uint16_t pid, int index,
+                                         std::string* whyNot) override {
+        return bus_.Open(vid, pid, index, whyNot);
+    }
+    std::vector<hid::DeviceEntry> List(std::uint16_t vid, std::uint16_t pid) override {
+        std::vector<hid::DeviceEntry> listed = bus_.List(vid, pid);
+        return {listed.rbegin(), listed.rend()};
+    }
+
+  private:
+    hid::HidBus& bus_;
+};
+
+TEST_F(SeveralBoards, ABridgeOtherThanTheOneAskedForIsNeverGivenWhenTheScanIsOutOfDate) {
+    StaleScanBus stale(bus);
+    mcp2210::BridgeBySerial chosen(stale, "B-2");
+    EXPECT_EQ(OpenedSerial(chosen, 0),
+              "refused: the bridges attached changed while the one with serial number \"B-2\" "
+              "was being opened");
+}
+
 TEST_F(SeveralBoards, TheListingSaysWhichBridgeCanBeOpenedAndWhyNot) {
     second.SetOpenRefused(true);
     const std::vector<mcp2210::ListedBridge> listed = mcp2210::ListBridges(bus, Vid, Pid);
