@@ -10,6 +10,7 @@ namespace {
 constexpr std::string_view SpiLogOption = "--spi-log";
 constexpr std::string_view LangOption = "--lang";
 constexpr std::string_view VirtualFaultOption = "--virtual-fault";
+constexpr std::string_view ScriptOption = "--script";
 
 // The value of an option given as "--option VALUE" or "--option=VALUE" at args[i]; moves i
 // past a separate value. False when args[i] is not this option; `value` stays empty when it
@@ -88,11 +89,19 @@ std::string CommandLine::Usage() {
            "                    on (one line each as soon as it is found: ok or DIFFERS,\n"
            "                    what is expected, what the bridge reports), print a summary\n"
            "                    and exit; writes nothing to the bridge's non-volatile memory\n"
+           "  --script FILE     run the commands of FILE on the board without opening any\n"
+           "                    window, one line of output each, and exit (- reads them\n"
+           "                    from the standard input and runs each line as it arrives;\n"
+           "                    see the manual page for the commands); may be given once\n"
+           "  --json            with --script: each line of output a JSON object\n"
            "  --version         print the version and exit\n"
            "  --help            print this help and exit\n"
            "\n"
            "Exit status of --check-board: 0 every fact holds, 1 at least one DIFFERS,\n"
            "2 no bridge could be opened (the reason is printed).\n"
+           "Exit status of --script: 0 every line ran and every expect held, 1 an expect\n"
+           "failed or the board was lost (the line and why are printed), 2 a line does not\n"
+           "parse (nothing is sent) or no bridge could be opened, 130 after Ctrl+C.\n"
            "A usage error exits with 2. So do --check-board, --version and --help when\n"
            "the standard output cannot be written, saying why on the standard error.\n";
 }
@@ -118,6 +127,16 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             line.expectedDisplay = true;
         } else if (arg == "--check-board") {
             line.checkBoard = true;
+        } else if (arg == "--json") {
+            line.json = true;
+        } else if (OptionValue(args, i, ScriptOption, value)) {
+            if (value.empty()) {
+                return Refuse("--script needs a file name or -");
+            }
+            if (!line.scriptFile.empty()) {
+                return Refuse(GivenTwice(ScriptOption));
+            }
+            line.scriptFile = value;
         } else if (OptionValue(args, i, VirtualFaultOption, value)) {
             if (!virtualboard::FaultPlan::BridgeFaultNamed(value)) {
                 return Refuse("--virtual-fault needs one of " + FaultNames());
@@ -142,6 +161,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         } else {
             return Refuse("unknown option " + platform::QuotedText(arg));
         }
+    }
+    if (line.json && line.scriptFile.empty()) {
+        return Refuse("--json works with --script only");
+    }
+    if (!line.scriptFile.empty() && line.checkBoard) {
+        return Refuse("--script and --check-board cannot be given together");
     }
     if (!line.virtualFaults.empty() && !line.virtualBoard) {
         return Refuse("--virtual-fault works with --virtual-board only");

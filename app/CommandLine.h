@@ -11,6 +11,8 @@
 //   --lang zh|en      the window's language, whatever the locale (or --lang=zh|en); once only
 //   --expected-display  open the window of what the chips should show
 //   --check-board     check the bridge against what the driver relies on, print, exit
+//   --script FILE|-   run a script without the window (- reads it line by line from the
+//                     standard input); --json: its output one JSON object a line
 //   --version, --help
 // Without options the program uses a real board over USB.
 struct CommandLine {
@@ -22,6 +24,8 @@ struct CommandLine {
     std::string language;                    // "zh", "en", or empty: the locale's
     bool expectedDisplay = false;
     bool checkBoard = false;
+    std::string scriptFile;  // empty: no script; "-": the standard input
+    bool json = false;
 
     // Set when the program is to end at once with `exitCode` (help, version, bad usage: an
     // unknown option, a missing or unknown value, --spi-log or --lang given twice). A text
