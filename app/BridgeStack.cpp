@@ -53,7 +53,12 @@ BridgeStack::BridgeStack(const CommandLine& options, SpiLog::TroubleObserver log
             logTrouble(error + "; going on without the SPI log");
         }
     }
-    if (options.expectedDisplay) {
+    // A script may start the log at any line, and check the expected display at any line:
+    // both watch the bus from the start.
+    if (!options.scriptFile.empty() && !spiLog_) {
+        spiLog_ = std::make_unique<SpiLog>();
+    }
+    if (options.expectedDisplay || !options.scriptFile.empty()) {
         expected_ = std::make_unique<expected::ExpectedDisplay>(wiring_);
     }
     if (spiLog_ && expected_) {

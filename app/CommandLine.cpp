@@ -12,6 +12,7 @@ constexpr std::string_view LangOption = "--lang";
 constexpr std::string_view VirtualFaultOption = "--virtual-fault";
 constexpr std::string_view SerialOption = "--serial";
 constexpr std::string_view RecordOption = "--record";
+constexpr std::string_view ScriptOption = "--script";
 
 // The value of an option given as "--option VALUE" or "--option=VALUE" at args[i]; moves i
 // past a separate value. False when args[i] is not this option; `value` stays empty when it
@@ -67,6 +68,7 @@ constexpr OnceOnly OnceOnlyOptions[] = {
     {SpiLogOption, "a file name", &CommandLine::spiLogFile},
     {SerialOption, "a serial number", &CommandLine::serialNumber},
     {RecordOption, "a file name", &CommandLine::recordFile},
+    {ScriptOption, "a file name or -", &CommandLine::scriptFile},
 };
 
 // The once-only option at args[i] with its value, or null when it is none of them.
@@ -125,8 +127,13 @@ std::string CommandLine::Usage() {
            "                    why), then exit; with --serial only that bridge\n"
            "  --serial SERIAL   use the bridge with this serial number instead of the first\n"
            "                    one attached: for the window (also when it reconnects after\n"
-           "                    an unplug), --check-board and --list-boards; may be given\n"
-           "                    once\n"
+           "                    an unplug), --check-board, --script and --list-boards; may\n"
+           "                    be given once\n"
+           "  --script FILE     run the commands of FILE on the board without opening any\n"
+           "                    window, one line of output each, and exit (- reads them\n"
+           "                    from the standard input and runs each line as it arrives;\n"
+           "                    see the manual page for the commands); may be given once\n"
+           "  --json            with --script: each line of output a JSON object\n"
            "  --version         print the version and exit\n"
            "  --help            print this help and exit\n"
            "\n"
@@ -134,6 +141,9 @@ std::string CommandLine::Usage() {
            "2 no bridge could be opened (the reason is printed).\n"
            "Exit status of --list-boards: 0 when the bus could be scanned (also with no\n"
            "bridge attached), 2 when it could not.\n"
+           "Exit status of --script: 0 every line ran and every expect held, 1 an expect\n"
+           "failed or the board was lost (the line and why are printed), 2 a line does not\n"
+           "parse (nothing is sent) or no bridge could be opened, 130 after Ctrl+C.\n"
            "A usage error exits with 2. So do --check-board, --version and --help when\n"
            "the standard output cannot be written, saying why on the standard error.\n";
 }
@@ -170,6 +180,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 return Refuse(GivenTwice(once->option));
             }
             field = value;
+        } else if (arg == "--json") {
+            line.json = true;
         } else if (OptionValue(args, i, VirtualFaultOption, value)) {
             if (!virtualboard::FaultPlan::BridgeFaultNamed(value)) {
                 return Refuse("--virtual-fault needs one of " + FaultNames());
@@ -186,6 +198,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         } else {
             return Refuse("unknown option " + platform::QuotedText(arg));
         }
+    }
+    if (line.json && line.scriptFile.empty()) {
+        return Refuse("--json works with --script only");
+    }
+    if (!line.scriptFile.empty() && line.checkBoard) {
+        return Refuse("--script and --check-board cannot be given together");
     }
     if (!line.virtualFaults.empty() && !line.virtualBoard) {
         return Refuse("--virtual-fault works with --virtual-board only");

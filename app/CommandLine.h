@@ -16,6 +16,8 @@
 //   --list-boards     list the attached bridges, print, exit
 //   --serial SERIAL   use the bridge with this serial number instead of the first one (or
 //                     --serial=SERIAL); once only
+//   --script FILE|-   run a script without the window (- reads it line by line from the
+//                     standard input); --json: its output one JSON object a line
 //   --version, --help
 // Without options the program uses a real board over USB.
 struct CommandLine {
@@ -34,6 +36,8 @@ struct CommandLine {
     // (virtualboard::VirtualHidBus::FirstSerialNumber, then the next numbers). Not an option:
     // tests that choose between bridges set it.
     int virtualBoards = 1;
+    std::string scriptFile;  // empty: no script; "-": the standard input
+    bool json = false;
 
     // Set when the program is to end at once with `exitCode` (help, version, bad usage: an
     // unknown option, a missing or unknown value, --spi-log, --lang, --serial or --record given

@@ -18,6 +18,7 @@
 #include "app/CommandLine.h"
 #include "app/Language.h"
 #include "app/OpenFailureReport.h"
+#include "app/ScriptMode.h"
 #include "app/SpiLogReport.h"
 #include "app/StandardOutput.h"
 #include "app/StartupProbe.h"
@@ -144,6 +145,9 @@ int main(int argc, char** argv) {
         const int status =
             RunBoardCheck(options, [&out](const std::string& line) { out.Write(line); });
         return out.ExitStatus(status);
+    }
+    if (!options.scriptFile.empty()) {
+        return RunScriptMode(options, argc, argv);
     }
     // From here on threads start (the standard error's writer, Qt's, the bus's): the signals
     // that ask the program to end must interrupt none of them, and wait for the window's loop.
