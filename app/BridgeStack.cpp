@@ -5,9 +5,12 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cstdio>
+
 #include "app/WindowPlacement.h"
 #include "expected/CommandDecoder.h"
 #include "expected/ExpectedDisplayWindow.h"
+#include "mcp2210/BridgeBySerial.h"
 #include "mcp2210/HidapiBus.h"
 #include "virtualboard/VirtualBoardWindow.h"
 
@@ -19,27 +22,30 @@ QStringList Describe(const SpiLog::Record& record) {
         record.tx.data(), record.tx.size(), record.rx.data(), record.rx.size(), record.result);
 }
 
+// The serial number of the virtual board numbered `number` (from 1): the first board's, with
+// its last digits counting on.
+std::string VirtualSerialNumber(int number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "VB%010d", number);
+    return text;
+}
+
 }  // namespace
 
 BridgeStack::BridgeStack(const CommandLine& options, SpiLog::TroubleObserver logTrouble,
                          virtualboard::Pacing pacing) {
     if (options.virtualBoard) {
-        board_ = std::make_unique<virtualboard::VirtualBoard>(pacing, true, wiring_);
-        for (const std::string& name : options.virtualFaults) {
-            if (const auto fault = virtualboard::FaultPlan::BridgeFaultNamed(name)) {
-                board_->SetBridgeFault(*fault, true);
-            }
-        }
-        if (const auto variant = virtualboard::BridgeVariantNamed(options.virtualBridge)) {
-            board_->SetBridgeVariant(*variant);
-        }
-        driver_ = std::make_unique<mcp2210::Mcp2210Library>(board_->HidBus(), wiring_);
+        BuildVirtualBoards(options, pacing);
     } else {
         auto hidapi = std::make_unique<mcp2210::HidapiBus>();
         startFailure_ = hidapi->InitFailure();
         hidBus_ = std::move(hidapi);
-        driver_ = std::make_unique<mcp2210::Mcp2210Library>(*hidBus_, wiring_);
     }
+    hid::HidBus& everyBridge = board_ ? (boardsBus_ ? *boardsBus_ : board_->HidBus()) : *hidBus_;
+    if (!options.serialNumber.empty()) {
+        chosenBus_ = std::make_unique<mcp2210::BridgeBySerial>(everyBridge, options.serialNumber);
+    }
+    driver_ = std::make_unique<mcp2210::Mcp2210Library>(HidBus(), wiring_);
     if (!options.spiLogFile.empty()) {
         auto log = std::make_unique<SpiLog>();
         platform::Reason error;
@@ -50,7 +56,12 @@ BridgeStack::BridgeStack(const CommandLine& options, SpiLog::TroubleObserver log
                                             "%1；程序继续运行，不记录SPI日志", {error}));
         }
     }
-    if (options.expectedDisplay) {
+    // A script may start the log at any line, and check the expected display at any line:
+    // both watch the bus from the start.
+    if (!options.scriptFile.empty() && !spiLog_) {
+        spiLog_ = std::make_unique<SpiLog>();
+    }
+    if (options.expectedDisplay || !options.scriptFile.empty()) {
         expected_ = std::make_unique<expected::ExpectedDisplay>(wiring_);
     }
     if (spiLog_ && expected_) {
@@ -63,7 +74,46 @@ BridgeStack::BridgeStack(const CommandLine& options, SpiLog::TroubleObserver log
 
 BridgeStack::~BridgeStack() = default;
 
+void BridgeStack::BuildVirtualBoards(const CommandLine& options, virtualboard::Pacing pacing) {
+    board_ = std::make_unique<virtualboard::VirtualBoard>(pacing, true, wiring_);
+    std::vector<virtualboard::VirtualHidBus::Attached> attached{
+        {&board_->Bridge(), &board_->Faults(), virtualboard::VirtualHidBus::FirstSerialNumber}};
+    for (int number = 2; number <= options.virtualBoards; ++number) {
+        const std::string serial = VirtualSerialNumber(number);
+        moreBoards_.push_back(
+            std::make_unique<virtualboard::VirtualBoard>(pacing, true, wiring_, serial));
+        attached.push_back({&moreBoards_.back()->Bridge(), &moreBoards_.back()->Faults(), serial});
+    }
+    for (const std::string& name : options.virtualFaults) {
+        if (const auto fault = virtualboard::FaultPlan::BridgeFaultNamed(name)) {
+            board_->SetBridgeFault(*fault, true);
+        }
+    }
+    if (const auto variant = virtualboard::BridgeVariantNamed(options.virtualBridge)) {
+        board_->SetBridgeVariant(*variant);
+    }
+    if (!moreBoards_.empty()) {
+        boardsBus_ = std::make_unique<virtualboard::VirtualHidBus>(std::move(attached));
+    }
+}
+
+virtualboard::VirtualBoard* BridgeStack::BoardNumbered(int number) {
+    if (number == 1) {
+        return board_.get();
+    }
+    if (number < 2 || static_cast<std::size_t>(number - 2) >= moreBoards_.size()) {
+        return nullptr;
+    }
+    return moreBoards_[static_cast<std::size_t>(number - 2)].get();
+}
+
 hid::HidBus& BridgeStack::HidBus() {
+    if (chosenBus_) {
+        return *chosenBus_;
+    }
+    if (boardsBus_) {
+        return *boardsBus_;
+    }
     return board_ ? board_->HidBus() : *hidBus_;
 }
 

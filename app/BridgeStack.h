@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "board/BoardWiring.h"
@@ -18,10 +19,10 @@ class QWidget;
 
 // The bridge library the program talks through, as the options choose it: the MCP2210
 // driver over real USB devices, or over the virtual board (with the bridge faults the options
-// name); optionally wrapped in the SPI log and the expected display, which the same
-// decorator feeds.
-// Built before the main window and destroyed after it, so it outlives every thread that
-// uses it.
+// name); over the bridge with the serial number asked for when there is one (the driver's
+// first and only bridge, also when it reconnects); optionally wrapped in the SPI log and the
+// expected display, which the same decorator feeds. Built before the main window and destroyed
+// after it, so it outlives every thread that uses it.
 class BridgeStack {
   public:
     // An SPI log file that cannot be written does not stop the program: `logTrouble` is told
@@ -37,7 +38,8 @@ class BridgeStack {
     // Why no bridge can be reached at all (the USB HID library did not start); empty when
     // one can.
     const platform::Reason& StartFailure() const { return startFailure_; }
-    // The USB bus the driver reaches its bridge through: real, or the virtual board's.
+    // The USB bus the driver reaches its bridge through: real, or the virtual board's; with
+    // --serial only the bridge of that serial number is on it.
     hid::HidBus& HidBus();
     // The library the channel uses.
     BridgeLibrary& Library();
@@ -46,8 +48,10 @@ class BridgeStack {
     const board::BoardWiring& Wiring() const { return wiring_; }
     // The MCP2210 driver underneath (open-failure reasons).
     mcp2210::Mcp2210Library& Driver() { return *driver_; }
-    // The virtual board, or null for a real one.
+    // The virtual board, or null for a real one. With several (CommandLine::virtualBoards),
+    // the first; BoardNumbered gives each, from 1, or null past the last.
     virtualboard::VirtualBoard* Board() { return board_.get(); }
+    virtualboard::VirtualBoard* BoardNumbered(int number);
     // The SPI log written to the file of --spi-log, or null without one.
     SpiLog* Log() { return spiLog_.get(); }
     // Opens the virtual board's window beside `mainWindow` where the screen has room, else
@@ -67,6 +71,7 @@ class BridgeStack {
 
   private:
     void PlaceBeside(const QWidget& mainWindow, QWidget& window) const;
+    void BuildVirtualBoards(const CommandLine& options, virtualboard::Pacing pacing);
 
     // Declared in the order they are built; destroyed the other way round, each before what
     // it uses.
@@ -74,6 +79,9 @@ class BridgeStack {
     platform::Reason startFailure_;
     std::unique_ptr<hid::HidBus> hidBus_;
     std::unique_ptr<virtualboard::VirtualBoard> board_;
+    std::vector<std::unique_ptr<virtualboard::VirtualBoard>> moreBoards_;
+    std::unique_ptr<hid::HidBus> boardsBus_;  // the bus of several virtual boards
+    std::unique_ptr<hid::HidBus> chosenBus_;  // --serial's view of the bus
     std::unique_ptr<mcp2210::Mcp2210Library> driver_;
     std::unique_ptr<SpiLog> spiLog_;
     std::unique_ptr<expected::ExpectedDisplay> expected_;

@@ -1,7 +1,5 @@
 #include "app/CommandLine.h"
 
-#include <optional>
-
 #include <string_view>
 
 #include "platform/QuotedText.h"
@@ -15,6 +13,9 @@ constexpr std::string_view LangOption = "--lang";
 constexpr std::string_view WireCaptureOption = "--wire-capture";
 constexpr std::string_view VirtualFaultOption = "--virtual-fault";
 constexpr std::string_view VirtualBridgeOption = "--virtual-bridge";
+constexpr std::string_view SerialOption = "--serial";
+constexpr std::string_view RecordOption = "--record";
+constexpr std::string_view ScriptOption = "--script";
 
 // The value of an option given as "--option VALUE" or "--option=VALUE" at args[i]; moves i
 // past a separate value. False when args[i] is not this option; `value` stays empty when it
@@ -60,6 +61,31 @@ std::string GivenTwice(std::string_view option) {
     return std::string(option) + " may be given only once";
 }
 
+// The options that take one value, a text of the user's own, once only.
+struct OnceOnly {
+    std::string_view option;
+    const char* needs;  // what the value is, when it is missing
+    std::string CommandLine::*field;
+};
+constexpr OnceOnly OnceOnlyOptions[] = {
+    {SpiLogOption, "a file name", &CommandLine::spiLogFile},
+    {WireCaptureOption, "a file name", &CommandLine::wireCaptureFile},
+    {SerialOption, "a serial number", &CommandLine::serialNumber},
+    {RecordOption, "a file name", &CommandLine::recordFile},
+    {ScriptOption, "a file name or -", &CommandLine::scriptFile},
+};
+
+// The once-only option at args[i] with its value, or null when it is none of them.
+const OnceOnly* OnceOnlyOption(const std::vector<std::string>& args, std::size_t& i,
+                               std::string& value) {
+    for (const OnceOnly& once : OnceOnlyOptions) {
+        if (OptionValue(args, i, once.option, value)) {
+            return &once;
+        }
+    }
+    return nullptr;
+}
+
 // One line for the problem, one for where to read more: the whole usage would push the
 // problem itself off a small terminal.
 CommandLine Refuse(const std::string& problem) {
@@ -97,19 +123,6 @@ bool PassToQt(const std::vector<std::string>& args, std::size_t& i,
     return true;
 }
 
-// An option's file name into `slot`, once; the refusal when it is empty or given again.
-std::optional<CommandLine> TakeFileName(std::string_view option, const std::string& value,
-                                        std::string& slot) {
-    if (value.empty()) {
-        return Refuse(std::string(option) + " needs a file name");
-    }
-    if (!slot.empty()) {
-        return Refuse(GivenTwice(option));
-    }
-    slot = value;
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::string CommandLine::Usage() {
@@ -136,6 +149,11 @@ std::string CommandLine::Usage() {
            "  --spi-log FILE    append every SPI transfer to FILE (- for the standard\n"
            "                    output), one line each: milliseconds since start, chip\n"
            "                    select, bytes sent and received; may be given once\n"
+           "  --record FILE     write each register write sent and each demonstration\n"
+           "                    started and stopped in the window to FILE as script lines\n"
+           "                    (each after a comment with its time and a sleep for the\n"
+           "                    time since the one before), so --script can play them\n"
+           "                    again; may be given once\n"
            "  --lang zh|en      show the window in Chinese or in English, whatever the\n"
            "                    locale says (without it: English for an English locale,\n"
            "                    Chinese for any other); may be given once\n"
@@ -147,10 +165,24 @@ std::string CommandLine::Usage() {
            "                    with --virtual-board: write its SPI wire (chip selects,\n"
            "                    clock, data out and in) to FILE as a value change dump\n"
            "                    (VCD) for a logic analyser's software; may be given once\n"
-           "  --check-board     open the first bridge, check every fact the program relies\n"
-           "                    on (one line each as soon as it is found: ok or DIFFERS,\n"
-           "                    what is expected, what the bridge reports), print a summary\n"
-           "                    and exit; writes nothing to the bridge's non-volatile memory\n"
+           "  --check-board     open the first bridge (or --serial's), check every fact the\n"
+           "                    program relies on (one line each as soon as it is found: ok\n"
+           "                    or DIFFERS, what is expected, what the bridge reports),\n"
+           "                    print a summary and exit; writes nothing to the bridge's\n"
+           "                    non-volatile memory\n"
+           "  --list-boards     list every attached bridge, one line each, its fields\n"
+           "                    parted by tabs: index, serial number, product string,\n"
+           "                    device path, and whether it can be opened (yes, or no and\n"
+           "                    why), then exit; with --serial only that bridge\n"
+           "  --serial SERIAL   use the bridge with this serial number instead of the first\n"
+           "                    one attached: for the window (also when it reconnects after\n"
+           "                    an unplug), --check-board, --script and --list-boards; may\n"
+           "                    be given once\n"
+           "  --script FILE     run the commands of FILE on the board without opening any\n"
+           "                    window, one line of output each, and exit (- reads them\n"
+           "                    from the standard input and runs each line as it arrives;\n"
+           "                    see the manual page for the commands); may be given once\n"
+           "  --json            with --script: each line of output a JSON object\n"
            "  --version         print the version and exit\n"
            "  -h, --help        print this help and exit\n"
            "\n"
@@ -159,6 +191,11 @@ std::string CommandLine::Usage() {
            "\n"
            "Exit status of --check-board: 0 every fact holds, 1 at least one DIFFERS,\n"
            "2 no bridge could be opened (the reason and what to do, on the standard error).\n"
+           "Exit status of --list-boards: 0 when the bus could be scanned (also with no\n"
+           "bridge attached), 2 when it could not.\n"
+           "Exit status of --script: 0 every line ran and every expect held, 1 an expect\n"
+           "failed or the board was lost (the line and why are printed), 2 a line does not\n"
+           "parse (nothing is sent) or no bridge could be opened, 130 after Ctrl+C.\n"
            "A usage error exits with 2, and so does the window when no display can be\n"
            "opened. So do --check-board, --version and --help when the standard output\n"
            "cannot be written, saying why on the standard error.\n";
@@ -185,6 +222,19 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             line.expectedDisplay = true;
         } else if (arg == "--check-board") {
             line.checkBoard = true;
+        } else if (arg == "--list-boards") {
+            line.listBoards = true;
+        } else if (const OnceOnly* once = OnceOnlyOption(args, i, value)) {
+            if (value.empty()) {
+                return Refuse(std::string(once->option) + " needs " + once->needs);
+            }
+            std::string& field = line.*(once->field);
+            if (!field.empty()) {
+                return Refuse(GivenTwice(once->option));
+            }
+            field = value;
+        } else if (arg == "--json") {
+            line.json = true;
         } else if (OptionValue(args, i, VirtualFaultOption, value)) {
             if (!virtualboard::FaultPlan::BridgeFaultNamed(value)) {
                 return Refuse("--virtual-fault needs one of " + FaultNames());
@@ -198,14 +248,6 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
                 return Refuse(GivenTwice(VirtualBridgeOption));
             }
             line.virtualBridge = value;
-        } else if (OptionValue(args, i, SpiLogOption, value)) {
-            if (const auto refused = TakeFileName(SpiLogOption, value, line.spiLogFile)) {
-                return *refused;
-            }
-        } else if (OptionValue(args, i, WireCaptureOption, value)) {
-            if (const auto refused = TakeFileName(WireCaptureOption, value, line.wireCaptureFile)) {
-                return *refused;
-            }
         } else if (OptionValue(args, i, LangOption, value)) {
             if (value != "zh" && value != "en") {
                 return Refuse("--lang needs zh or en");
@@ -221,6 +263,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         } else {
             return Refuse("unexpected argument " + platform::QuotedText(arg));
         }
+    }
+    if (line.json && line.scriptFile.empty()) {
+        return Refuse("--json works with --script only");
+    }
+    if (!line.scriptFile.empty() && line.checkBoard) {
+        return Refuse("--script and --check-board cannot be given together");
     }
     if (!line.virtualFaults.empty() && !line.virtualBoard) {
         return Refuse("--virtual-fault works with --virtual-board only");

@@ -15,6 +15,13 @@
 //   --wire-capture FILE  with --virtual-board: its SPI wire as a VCD file (or
 //                     --wire-capture=FILE); once only
 //   --check-board     check the bridge against what the driver relies on, print, exit
+//   --record FILE     write what the user does in the window to FILE as a script (or
+//                     --record=FILE); once only
+//   --list-boards     list the attached bridges, print, exit
+//   --serial SERIAL   use the bridge with this serial number instead of the first one (or
+//                     --serial=SERIAL); once only
+//   --script FILE|-   run a script without the window (- reads it line by line from the
+//                     standard input); --json: its output one JSON object a line
 //   --version, --help (or -h)
 // Single-dash options are Qt's (-style Fusion, -platform offscreen, -reverse ...): they are
 // kept, in order and with their values, for the application object.
@@ -33,11 +40,20 @@ struct CommandLine {
     std::string wireCaptureFile;  // empty: none
     bool checkBoard = false;
     std::vector<std::string> qtArguments;  // for QApplication, after the program's name
+    bool listBoards = false;
+    std::string serialNumber;  // empty: the first bridge attached
+    std::string recordFile;    // empty: no recording
+    // How many boards the virtual HID bus carries, each with a serial number of its own
+    // (virtualboard::VirtualHidBus::FirstSerialNumber, then the next numbers). Not an option:
+    // tests that choose between bridges set it.
+    int virtualBoards = 1;
+    std::string scriptFile;  // empty: no script; "-": the standard input
+    bool json = false;
 
     // Set when the program is to end at once with `exitCode` (help, version, bad usage: an
-    // unknown option or argument, a missing or unknown value, --spi-log, --lang,
-    // --wire-capture or --virtual-bridge given twice). A text the user gave is quoted in `err`
-    // with its control characters escaped.
+    // unknown option or argument, a missing or unknown value, --spi-log, --lang, --serial,
+    // --record, --script, --wire-capture or --virtual-bridge given twice). A text the user
+    // gave is quoted in `err` with its control characters escaped.
     bool exitNow = false;
     int exitCode = 0;
     std::string out;  // for the standard output

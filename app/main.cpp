@@ -14,22 +14,25 @@
 
 #include "app/ApplicationSetup.h"
 #include "app/BoardCheckCommand.h"
+#include "app/BoardListCommand.h"
 #include "app/BridgeStack.h"
 #include "app/CommandLine.h"
 #include "app/Language.h"
 #include "app/NoDisplayMessage.h"
 #include "app/OpenFailureReport.h"
+#include "app/ScriptMode.h"
 #include "app/SpiLogReport.h"
 #include "app/StandardOutput.h"
 #include "app/StartupProbe.h"
 #include "app/StatusTooltipReport.h"
+#include "app/WindowRecording.h"
 #include "app/main_form.h"
 #include "card/testCard.h"
 #include "platform/CloseSignals.h"
 #include "platform/ErrorLineWriter.h"
 #include "platform/QtMessageLines.h"
-#include "platform/QuotedText.h"
 #include "platform/QtStartFailure.h"
+#include "platform/QuotedText.h"
 #include "platform/ShowMessage.h"
 #include "platform/StandardDescriptors.h"
 #include "platform/WriteSignals.h"
@@ -78,6 +81,12 @@ int Run(QApplication& app, const CommandLine& options,
 
     BridgeStack bridges(
         options, [err](const platform::Reason& reason) { ReportSpiLogTrouble(reason, *err); });
+    std::optional<WindowRecording> recording;
+    if (!options.recordFile.empty()) {
+        recording.emplace(options.recordFile, [err](const platform::Reason& reason) {
+            ReportRecordingTrouble(reason, *err);
+        });
+    }
 
     const std::unique_ptr<virtualboard::WireCapture> wire =
         StartWireCapture(options, bridges, *err);
@@ -86,6 +95,9 @@ int Run(QApplication& app, const CommandLine& options,
     const OpenFailureReport report = StatusTooltipReport(window, err);
     bridges.Driver().SetReasonObserver(report);
     window.FormCreate();
+    if (recording) {
+        recording->Follow(window);
+    }
     const StartupProbe probe(window);  // benchmarks only: off without its variable
     // A signal that asks the program to end closes the window as its close box does (the
     // SPI log then writes what it holds); so does the close box while a modal box is open.
@@ -116,6 +128,9 @@ int Run(QApplication& app, const CommandLine& options,
             log->CloseFile();
         }
         EndWireCapture(bridges, wire.get(), *err);
+        if (ScriptRecorder* recorder = recording ? recording->Recorder() : nullptr) {
+            recorder->Close();
+        }
         std::fflush(nullptr);
         std::_Exit(status);
     }
@@ -127,7 +142,8 @@ int Run(QApplication& app, const CommandLine& options,
 // print goes nowhere (into /dev/null, put there so that the board check's device never
 // takes descriptor 1), and it ends saying so instead of claiming a result.
 bool PrintsToClosedOutput(const CommandLine& options, const std::vector<int>& closedAtStart) {
-    const bool prints = options.checkBoard || (options.exitNow && !options.out.empty());
+    const bool prints =
+        options.checkBoard || options.listBoards || (options.exitNow && !options.out.empty());
     if (!prints ||
         std::find(closedAtStart.begin(), closedAtStart.end(), 1) == closedAtStart.end()) {
         return false;
@@ -157,12 +173,22 @@ int main(int argc, char** argv) {
         std::cerr << options.err;
         return out.ExitStatus(options.exitCode);
     }
+    if (options.listBoards) {
+        StandardOutput out;
+        const int status = RunBoardList(
+            options, [&out](const std::string& text) { out.Write(text); },
+            [](const std::string& line) { std::cerr << "vt441x-tester: " << line; });
+        return out.ExitStatus(status);
+    }
     if (options.checkBoard) {
         StandardOutput out;
         const int status = RunBoardCheck(
             options, [&out](const std::string& line) { out.Write(line); },
             [](const std::string& line) { std::cerr << line; });
         return out.ExitStatus(status);
+    }
+    if (!options.scriptFile.empty()) {
+        return RunScriptMode(options, argc, argv);
     }
     // From here on threads start (the standard error's writer, Qt's, the bus's): the signals
     // that ask the program to end must interrupt none of them, and wait for the window's loop.

@@ -152,11 +152,19 @@ void TTestCard::StartClick() {
     });
     Runner = runner;
     StartButton->setEnabled(false);
+    if (Actions.demoStarted) {
+        Actions.demoStarted(demo, LowestDigitEdit->Value(), WidthEdit->Value());
+    }
 }
 
 void TTestCard::StopClick() {
     if (Runner != nullptr && Runners.Contains(Runner)) {
+        // A second Stop before the runner has ended stops nothing more.
+        const bool stopping = !Runner->Terminated();
         Runner->Terminate();
+        if (stopping && Actions.demoStopped) {
+            Actions.demoStopped();
+        }
     }
     StartButton->setEnabled(true);
 }

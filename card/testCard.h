@@ -4,9 +4,11 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "bus/SpiBus.h"
+#include "card/CardActions.h"
 #include "demos/RunnerRegistry.h"
 
 class QComboBox;
@@ -67,6 +69,8 @@ class TTestCard : public QGroupBox {
     // Writes one register of the port's chip, holding the bus lock only for the transfer,
     // then shows the key word the chip returned.
     void WriteRegister(std::uint8_t address, std::uint8_t data);
+    // Who is told of the writes, starts and stops that reach the board (none by default).
+    void SetActions(card::CardActions actions) { Actions = std::move(actions); }
 
     // Asks every runner of this card that still runs to stop and waits (running hand-overs)
     // until all have ended or `timeout` has passed. True when none runs any more.
@@ -134,4 +138,5 @@ class TTestCard : public QGroupBox {
     bool IsBound() const { return Bus != nullptr; }
 
     RunnerRegistry& Runners;
+    card::CardActions Actions;
 };

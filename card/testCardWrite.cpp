@@ -4,15 +4,13 @@
 #include <QRadioButton>
 
 #include "card/CardTexts.h"
-#include "card/DataText.h"
+#include "card/RegisterWrite.h"
 #include "card/testCard.h"
 #include "chip/ChipTables.h"
 #include "platform/ShowMessage.h"
 #include "platform/Translate.h"
 
 namespace {
-constexpr std::int32_t MaxByte = 255;
-
 void ShowFormatError() {
     platform::ShowMessage(platform::Tr(card::FormatError));
 }
@@ -35,14 +33,14 @@ void TTestCard::HexClick() {
 // the user to correct.
 void TTestCard::SendClick() {
     const QString text = DataEdit->text();
-    const std::optional<std::int32_t> value =
-        BinaryRadio->isChecked() ? card::ReadBinaryText(text) : card::ReadNumberText(text);
+    const std::optional<std::int32_t> value = card::ReadDataText(text, BinaryRadio->isChecked());
     if (!value) {
         ShowFormatError();
         return;
     }
     DataValue = *value;
-    if (DataValue < 0 || DataValue > MaxByte) {
+    const std::optional<std::uint8_t> byte = card::AsDataByte(DataValue);
+    if (!byte) {
         ShowFormatError();
         return;
     }
@@ -50,7 +48,7 @@ void TTestCard::SendClick() {
     if (entry < 0) {
         return;  // the register list is not filled yet: no register to write
     }
-    WriteRegister(chip::RegisterAddress(entry), static_cast<std::uint8_t>(DataValue));
+    WriteRegister(chip::RegisterAddress(entry), *byte);
 }
 
 void TTestCard::WriteRegister(std::uint8_t address, std::uint8_t data) {
@@ -58,6 +56,9 @@ void TTestCard::WriteRegister(std::uint8_t address, std::uint8_t data) {
         return;  // not connected yet: there is no bus to write on
     }
     // Only the transfer holds the bus; the key display waits for nobody.
-    const std::uint16_t reply = SpiBus::Hold(*Bus)->WriteRead(address, data, ChipSelect);
+    const std::uint16_t reply = card::SendRegisterWrite(*Bus, ChipSelect, address, data);
     ShowKeys(reply);
+    if (Actions.registerWritten) {
+        Actions.registerWritten(address, data);
+    }
 }

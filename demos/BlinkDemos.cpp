@@ -31,7 +31,7 @@ void TTests::SegmentBlinkCleanUp() {
 void TTests::DemoDigitBlink() {
     const int width = DisplayWidth;
     for (;;) {
-        if (StopRequested()) {
+        if (NextCycleEnds()) {
             return;
         }
         SeedRandom();
@@ -88,7 +88,7 @@ void TTests::DemoSegmentBlink() {
     constexpr std::uint8_t SegmentGOfPosition3 = 3 * 8 + 6;
     constexpr std::uint8_t PointOfPosition2 = 2 * 8 + 7;
     for (;;) {
-        if (StopRequested()) {
+        if (NextCycleEnds()) {
             return;
         }
         {

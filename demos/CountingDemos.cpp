@@ -34,7 +34,7 @@ void TTests::DemoHexCount() {
 void TTests::RunCount(std::uint32_t bound, bool hexadecimal, std::uint8_t widthByte) {
     const std::uint8_t position = LowByte(LowestDigit);
     for (;;) {
-        if (StopRequested()) {
+        if (NextCycleEnds()) {
             return;
         }
         for (std::uint32_t i = 0; i < bound; ++i) {

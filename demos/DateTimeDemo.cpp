@@ -73,7 +73,7 @@ void TTests::DemoDateTime() {
     }
     // Keep current: the whole window is rewritten once the second changes.
     for (;;) {
-        if (StopRequested()) {
+        if (NextCycleEnds()) {
             return;
         }
         const std::time_t now = platform::CurrentClock().WallTime();

@@ -8,7 +8,7 @@ constexpr std::uint8_t SixDigitsWithZeros = 0x86;
 
 void TTests::DemoExtendedDigits() {
     for (;;) {
-        if (StopRequested()) {
+        if (NextCycleEnds()) {
             return;
         }
         // Each setting alone.

@@ -27,7 +27,7 @@ bool TTests::WriteAndSleep(std::uint8_t address, std::uint8_t data, unsigned ms)
 
 void TTests::DemoGroupWrite() {
     for (;;) {
-        if (StopRequested()) {
+        if (NextCycleEnds()) {
             return;
         }
         for (int round = 0; round < ChaseRounds; ++round) {
@@ -101,7 +101,7 @@ void TTests::DemoSegmentAddress() {
     // past position 15.
     const int pointEnd = std::min(DisplayWidth, PositionCount);
     for (;;) {
-        if (StopRequested()) {
+        if (NextCycleEnds()) {
             return;
         }
         WriteStep(chip::GroupRegister, demos::DarkDigit);

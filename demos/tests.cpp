@@ -33,6 +33,14 @@ bool TTests::StopRequested() {
     return Terminated() || !Bus.IsConnected() || Bus.Connections() != Connection;
 }
 
+bool TTests::NextCycleEnds() {
+    if (StopRequested() || (CycleLimit != 0 && CyclesBegun == CycleLimit)) {
+        return true;
+    }
+    ++CyclesBegun;
+    return false;
+}
+
 void TTests::PauseMs(std::uint32_t ms) {
     std::uint32_t ticks = ms / 10;
     SpiBus::Hold(Bus)->Flush();

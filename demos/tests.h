@@ -23,6 +23,9 @@ class TTests final : public TThread {
     // connection this runner began on was lost, even if a new one has come up since: a
     // runner that slept through a short loss must not go on with the next connection.
     bool StopRequested();
+    // Ends the demonstration after `cycles` passes of its loop (0, the default: only a stop
+    // or a lost connection ends it). Set on a runner created suspended, before Start.
+    void SetCycleLimit(std::uint32_t cycles) { CycleLimit = cycles; }
 
   protected:
     void Execute() override;
@@ -33,6 +36,9 @@ class TTests final : public TThread {
     // Flushes what is queued, then waits in 10 ms steps; ends early on a stop or a lost
     // connection.
     void PauseMs(std::uint32_t ms);
+    // At the top of each pass of a demonstration's loop: true when it is to end there (a
+    // stop as StopRequested, or the passes of the cycle limit done); counts the pass begun.
+    bool NextCycleEnds();
     void SeedRandom();
     // The next number of this runner's generator, 0 to 32767.
     int Rand();
@@ -74,6 +80,8 @@ class TTests final : public TThread {
     std::int32_t LowestDigit;
     std::int32_t DisplayWidth;
     std::uint32_t Connection;  // the channel's count of connections when the runner began
+    std::uint32_t CycleLimit = 0;
+    std::uint32_t CyclesBegun = 0;
     std::array<std::uint8_t, 33> SegBuf{};
     std::array<Demo, 9> Demos{};
     // Only the runner's own thread draws from it, so two runners never disturb each other.

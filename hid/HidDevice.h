@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Reason.h"
 
@@ -21,6 +23,12 @@ struct DeviceStrings {
     std::string manufacturer;
     std::string product;
     std::string serialNumber;
+};
+
+// One attached device as a scan of the bus finds it, before it is opened.
+struct DeviceEntry {
+    std::string path;  // how the system names it (a device node, or the transport's own name)
+    DeviceStrings strings;
 };
 
 // One opened device. Owns its OS handle; closing happens in the destructor.
@@ -68,6 +76,13 @@ class HidBus {
             *whyNot = why;
         }
         return device;
+    }
+
+    // The attached devices with these ids, in the order Open counts them. A transport that
+    // cannot tell more lists each device without a path or strings.
+    virtual std::vector<DeviceEntry> List(std::uint16_t vendorId, std::uint16_t productId) {
+        return std::vector<DeviceEntry>(
+            static_cast<std::size_t>(std::max(Count(vendorId, productId), 0)));
     }
 
   protected:

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "mcp2210/HidapiDevice.h"
@@ -14,16 +15,27 @@
 namespace mcp2210 {
 namespace {
 
-// Paths of the matching devices, in the order hidapi enumerates them.
-std::vector<std::string> MatchingPaths(std::uint16_t vendorId, std::uint16_t productId) {
-    std::vector<std::string> paths;
+// The matching devices, in the order hidapi enumerates them.
+std::vector<hid::DeviceEntry> MatchingDevices(std::uint16_t vendorId, std::uint16_t productId) {
+    std::vector<hid::DeviceEntry> found;
     hid_device_info* devices = hid_enumerate(vendorId, productId);
     for (const hid_device_info* d = devices; d != nullptr; d = d->next) {
         if (d->path != nullptr) {
-            paths.emplace_back(d->path);
+            found.push_back(
+                {d->path,
+                 {NarrowHidString(d->manufacturer_string), NarrowHidString(d->product_string),
+                  NarrowHidString(d->serial_number)}});
         }
     }
     hid_free_enumeration(devices);
+    return found;
+}
+
+std::vector<std::string> MatchingPaths(std::uint16_t vendorId, std::uint16_t productId) {
+    std::vector<std::string> paths;
+    for (hid::DeviceEntry& device : MatchingDevices(vendorId, productId)) {
+        paths.push_back(std::move(device.path));
+    }
     return paths;
 }
 
@@ -77,19 +89,29 @@ HidapiBus::~HidapiBus() {
     }
 }
 
-int HidapiBus::Count(std::uint16_t vendorId, std::uint16_t productId) {
+const std::vector<hid::DeviceEntry>& HidapiBus::Scan(std::uint16_t vendorId,
+                                                     std::uint16_t productId) {
     if (!initFailure_.empty()) {
-        return 0;
+        scanned_.clear();
+        return scanned_;
     }
     const bool sameIds = counted_ && vendorId == countedVendorId_ && productId == countedProductId_;
     if (!nodes_.ScanNeeded() && sameIds) {
-        return count_;
+        return scanned_;
     }
-    count_ = static_cast<int>(MatchingPaths(vendorId, productId).size());
+    scanned_ = MatchingDevices(vendorId, productId);
     counted_ = true;
     countedVendorId_ = vendorId;
     countedProductId_ = productId;
-    return count_;
+    return scanned_;
+}
+
+int HidapiBus::Count(std::uint16_t vendorId, std::uint16_t productId) {
+    return static_cast<int>(Scan(vendorId, productId).size());
+}
+
+std::vector<hid::DeviceEntry> HidapiBus::List(std::uint16_t vendorId, std::uint16_t productId) {
+    return Scan(vendorId, productId);
 }
 
 std::unique_ptr<hid::HidDevice> HidapiBus::Open(std::uint16_t vendorId, std::uint16_t productId,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hid/HidDevice.h"
 #include "mcp2210/DeviceNodeWatch.h"
@@ -28,6 +29,8 @@ class HidapiBus final : public hid::HidBus {
     // A scan of the bus, skipped while no device node has come or gone since the last one
     // for the same ids (DeviceNodeWatch).
     int Count(std::uint16_t vendorId, std::uint16_t productId) override;
+    // The attached bridges with their node paths and strings, from the same scan as Count.
+    std::vector<hid::DeviceEntry> List(std::uint16_t vendorId, std::uint16_t productId) override;
     // On failure `whyNot` says what went wrong; when the node may not be opened by this
     // user it names the udev rule as the fix.
     std::unique_ptr<hid::HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId, int index,
@@ -38,12 +41,15 @@ class HidapiBus final : public hid::HidBus {
     const platform::Reason& InitFailure() const { return initFailure_; }
 
   private:
+    // The devices of the last scan, scanning anew when that may have changed.
+    const std::vector<hid::DeviceEntry>& Scan(std::uint16_t vendorId, std::uint16_t productId);
+
     platform::Reason initFailure_;
     DeviceNodeWatch nodes_;
     bool counted_ = false;
     std::uint16_t countedVendorId_ = 0;
     std::uint16_t countedProductId_ = 0;
-    int count_ = 0;
+    std::vector<hid::DeviceEntry> scanned_;
 };
 
 }  // namespace mcp2210

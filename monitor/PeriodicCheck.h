@@ -37,6 +37,10 @@ class TPeriodicCheck final : public TThread {
     // monitor created suspended.
     void Poll();
 
+    // Reads the key word of `port`'s chip as the monitor does when its key line changes, on
+    // the channel of a hold of the bus.
+    static std::uint16_t ReadKeys(TSpiChannel& channel, std::int32_t port);
+
     // Read-only views for tests and diagnostics.
     bool IsAttached() const { return Attached; }
     std::uint32_t LastKeyLines() const { return KeyLines; }
@@ -50,8 +54,6 @@ class TPeriodicCheck final : public TThread {
     ConnectionChange CheckConnection();            // holds the bus
     void AnnounceChange(ConnectionChange change);  // bus released
     void WatchKeyLines();
-    // On the channel of a hold of the bus.
-    static std::uint16_t ReadKeys(TSpiChannel& channel, std::int32_t port);
 
     // Run on the user-interface thread through Synchronize.
     void ShowConnected();

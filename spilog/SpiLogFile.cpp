@@ -43,7 +43,8 @@ bool WaitWritable(const FileDescriptor& file, SteadyClock::time_point deadline) 
 
 }  // namespace
 
-std::unique_ptr<SpiLogFile> SpiLogFile::Open(const std::string& path, platform::Reason* error) {
+std::unique_ptr<SpiLogFile> SpiLogFile::Open(const std::string& path, platform::Reason* error,
+                                             const platform::Reason& kind) {
     FileDescriptor::Error openError;
     // The standard output as a file description of its own, so that writing it without
     // blocking leaves the flags of the description the program shares with its parent alone.
@@ -55,12 +56,10 @@ std::unique_ptr<SpiLogFile> SpiLogFile::Open(const std::string& path, platform::
     if (!file.IsOpen() && openError.trouble != FileDescriptor::Trouble::NoReader) {
         if (error != nullptr) {
             const platform::Reason file = platform::QuotedText(path);
-            *error =
-                openError.text.empty()
-                    ? platform::Reason::Of("cannot write the SPI log file %1",
-                                           "SPI日志文件%1无法写入", {file})
-                    : platform::Reason::Of("cannot write the SPI log file %1: %2",
-                                           "SPI日志文件%1无法写入：%2", {file, Reason(openError)});
+            *error = openError.text.empty()
+                         ? platform::Reason::Of("cannot write %1 %2", "%1%2无法写入", {kind, file})
+                         : platform::Reason::Of("cannot write %1 %2: %3", "%1%2无法写入：%3",
+                                                {kind, file, Reason(openError)});
         }
         return nullptr;
     }

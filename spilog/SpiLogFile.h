@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/FileDescriptor.h"
 #include "spilog/SpiLogTarget.h"
@@ -17,8 +18,14 @@ class SpiLogFile final : public SpiLogTarget {
   public:
     static constexpr const char* StandardOutput = "-";
 
-    // Null, with the reason in `error`, when `path` cannot be written.
-    static std::unique_ptr<SpiLogFile> Open(const std::string& path, platform::Reason* error);
+    // Null, with the reason in `error`, when `path` cannot be written; `kind` names what the
+    // file is for in that reason.
+    static std::unique_ptr<SpiLogFile> Open(const std::string& path, platform::Reason* error,
+                                            const platform::Reason& kind = SpiLogKind());
+    // How reasons name the SPI log's file.
+    static platform::Reason SpiLogKind() {
+        return platform::Reason::Of("the SPI log file", "SPI日志文件");
+    }
     ~SpiLogFile() override;
     SpiLogFile(const SpiLogFile&) = delete;
     SpiLogFile& operator=(const SpiLogFile&) = delete;

@@ -21,8 +21,12 @@ std::uint64_t CountLines(std::string_view text) {
 }  // namespace
 
 struct SpiLogWriter::State {
-    State(std::unique_ptr<SpiLogTarget> t, platform::Reason n, Observer o, std::size_t c)
-        : target(std::move(t)), name(std::move(n)), observer(std::move(o)), capacity(c) {
+    State(std::unique_ptr<SpiLogTarget> t, platform::Reason n, Observer o, std::size_t c, Wording w)
+        : target(std::move(t)),
+          name(std::move(n)),
+          observer(std::move(o)),
+          capacity(c),
+          wording(std::move(w)) {
         queue.reserve(capacity);
     }
 
@@ -30,6 +34,7 @@ struct SpiLogWriter::State {
     const platform::Reason name;
     const Observer observer;
     const std::size_t capacity;
+    const Wording wording;
 
     std::mutex mutex;
     std::condition_variable wakeup;    // the writer: records, a hurry, a stop
@@ -99,14 +104,15 @@ struct Pending {
     }
 };
 
-void AppendLostLine(std::string& text, std::int64_t ms, std::uint64_t lost) {
-    text += std::to_string(ms) + " lost=" + std::to_string(lost) + "\n";
+void AppendLostLine(std::string& text, const std::string& prefix, std::int64_t ms,
+                    std::uint64_t lost) {
+    text += prefix + std::to_string(ms) + " lost=" + std::to_string(lost) + "\n";
 }
 
 SpiLogWriter::SpiLogWriter(std::unique_ptr<SpiLogTarget> target, platform::Reason name,
-                           Observer observer, std::size_t capacity)
+                           Observer observer, std::size_t capacity, Wording wording)
     : state_(std::make_shared<State>(std::move(target), std::move(name), std::move(observer),
-                                     std::max<std::size_t>(capacity, 2))),
+                                     std::max<std::size_t>(capacity, 2), std::move(wording))),
       thread_(&SpiLogWriter::Run, state_) {}
 
 SpiLogWriter::~SpiLogWriter() {
@@ -128,7 +134,18 @@ void SpiLogWriter::Add(const SpiLogRecord& record) {
         line = longLine.data();
         length = longLine.size();
     }
+    Queue(line, length, record.ms);
+}
 
+void SpiLogWriter::AddLine(std::string_view line, std::int64_t ms) {
+    std::string whole;
+    whole.reserve(line.size() + 1);
+    whole.append(line);
+    whole += '\n';
+    Queue(whole.data(), whole.size(), ms);
+}
+
+void SpiLogWriter::Queue(const char* line, std::size_t length, std::int64_t ms) {
     State& s = *state_;
     std::lock_guard<std::mutex> lock(s.mutex);
     ++s.added;
@@ -136,13 +153,13 @@ void SpiLogWriter::Add(const SpiLogRecord& record) {
         ++s.settled;
         ++s.figures.lost;
         ++s.lostUntold;
-        s.lastLostMs = record.ms;
+        s.lastLostMs = ms;
         return;
     }
     const bool wasEmpty = s.queue.empty();
     s.queue.append(line, length);
     ++s.queuedLines;
-    s.lastQueuedMs = record.ms;
+    s.lastQueuedMs = ms;
     if (wasEmpty) {
         s.wakeup.notify_one();
     }
@@ -226,7 +243,7 @@ class SpiLogWriter::Drainer {
         if (fresh) {
             pending_.lastMs = carriedMs_;
             if (carriedLost_ > 0) {
-                AppendLostLine(pending_.text, carriedMs_, carriedLost_);
+                AppendLostLine(pending_.text, s_.wording.lostPrefix, carriedMs_, carriedLost_);
                 pending_.lostBefore = std::exchange(carriedLost_, 0);
             }
             pending_.text += batch_;
@@ -236,7 +253,7 @@ class SpiLogWriter::Drainer {
                 pending_.lastMs = lastMs;
             }
             if (lostAfter > 0) {
-                AppendLostLine(pending_.text, lostAfterMs, lostAfter);
+                AppendLostLine(pending_.text, s_.wording.lostPrefix, lostAfterMs, lostAfter);
                 pending_.lostAfter = lostAfter;
                 pending_.lastMs = lostAfterMs;
             }
@@ -268,10 +285,8 @@ class SpiLogWriter::Drainer {
             s_.figures.full = true;
             retryAt_ = SteadyClock::now() + RetryInterval;
             return s_.TellOnce(outcome,
-                               platform::Reason::Of("%1 is full (%2); transfers are left out of it "
-                                                    "until there is room again",
-                                                    "%1已满（%2）；有空间之前，传输不再记入其中",
-                                                    {s_.name, outcome.reason}));
+                               platform::Reason::Of("%1 is full (%2); %3", "%1已满（%2）；%3",
+                                                    {s_.name, outcome.reason, s_.wording.leftOut}));
         }
         s_.figures.failed = true;
         s_.figures.lost += s_.queuedLines;
@@ -279,9 +294,8 @@ class SpiLogWriter::Drainer {
         s_.queue.clear();
         s_.queuedLines = 0;
         return s_.TellOnce(outcome,
-                           platform::Reason::Of("%1 stopped: %2; going on without the SPI log",
-                                                "%1已停止：%2；程序继续运行，不再记录SPI日志",
-                                                {s_.name, outcome.reason}));
+                           platform::Reason::Of("%1 stopped: %2; %3", "%1已停止：%2；%3",
+                                                {s_.name, outcome.reason, s_.wording.goingOn}));
     }
 
   private:

@@ -6,11 +6,24 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/Reason.h"
 #include "spilog/SpiLogRecord.h"
 #include "spilog/SpiLogTarget.h"
+
+// How a writer's file tells its troubles and losses.
+struct SpiLogWriterWording {
+    // After "<name> is full (<reason>); ".
+    platform::Reason leftOut = platform::Reason::Of(
+        "transfers are left out of it until there is room again", "有空间之前，传输不再记入其中");
+    // After "<name> stopped: <reason>; ".
+    platform::Reason goingOn =
+        platform::Reason::Of("going on without the SPI log", "程序继续运行，不再记录SPI日志");
+    // Before "<ms> lost=<n>" in the file.
+    std::string lostPrefix;
+};
 
 // Writes the SPI log's lines to its target on a thread of its own, so that no user of the bus
 // ever waits for a file, a pipe or a device.
@@ -28,9 +41,15 @@
 // Every wait of the writer is bounded, and so is Stop. Should the target block the writer
 // without end (a device that never returns), Stop gives it up: the thread keeps what it uses
 // and ends whenever the target returns.
+//
+// The same writer serves other files of lines written while the program runs (a recording
+// of what the user did): they add lines of their own (AddLine), each counted as one record,
+// and name what is lost and what goes on without them in their own words (Wording).
 class SpiLogWriter {
   public:
     using Observer = std::function<void(const platform::Reason& reason)>;
+
+    using Wording = SpiLogWriterWording;
 
     static constexpr std::size_t DefaultCapacity = 256 * 1024;  // bytes: thousands of lines
     static constexpr std::chrono::milliseconds FlushInterval{100};
@@ -43,7 +62,7 @@ class SpiLogWriter {
     // `name` is how reasons name the target; `observer` must stay callable until Stop has
     // returned true, or for good when the writer was given up.
     SpiLogWriter(std::unique_ptr<SpiLogTarget> target, platform::Reason name, Observer observer,
-                 std::size_t capacity = DefaultCapacity);
+                 std::size_t capacity = DefaultCapacity, Wording wording = {});
     // Stops with CloseTimeout unless stopped already.
     ~SpiLogWriter();
     SpiLogWriter(const SpiLogWriter&) = delete;
@@ -51,6 +70,8 @@ class SpiLogWriter {
 
     // Never waits for the writer: it holds the queue only to swap it out.
     void Add(const SpiLogRecord& record);
+    // `line` (without its '\n') as one record made `ms` after the start; the same.
+    void AddLine(std::string_view line, std::int64_t ms);
 
     // Waits at most `timeout` until every record added so far has been written or counted as
     // lost; asks the writer not to wait for its next flush. True when so.
@@ -70,6 +91,8 @@ class SpiLogWriter {
 
   private:
     struct State;
+    // Queues `length` bytes of whole lines as one record made at `ms`.
+    void Queue(const char* line, std::size_t length, std::int64_t ms);
     class Drainer;  // the writer thread's own part
     static void Run(std::shared_ptr<State> state);
 

@@ -4,8 +4,10 @@
 
 namespace virtualboard {
 
-VirtualBoard::VirtualBoard(Pacing pacing, bool pluggedIn, const board::BoardWiring& wiring)
-    : bridge_(chip1_, chip2_, pacing, pluggedIn, wiring), bus_(bridge_, faults_) {
+VirtualBoard::VirtualBoard(Pacing pacing, bool pluggedIn, const board::BoardWiring& wiring,
+                           std::string serialNumber)
+    : bridge_(chip1_, chip2_, pacing, pluggedIn, wiring),
+      bus_(bridge_, faults_, std::move(serialNumber)) {
     bridge_.SetTransferHook([this](const TransferRecord& record) {
         log_.Add(record.chipSelects, record.tx.data(), record.tx.size(), record.rx.data(),
                  record.rx.size());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "chip/SimulatedChip.h"
@@ -26,8 +27,10 @@ class VirtualBoard {
   public:
     // `pacing`: how the board's USB and wire time passes (see Pacing).
     // `wiring`: where the board puts each port's chip select and key line.
+    // `serialNumber`: what its bridge says in its USB strings.
     explicit VirtualBoard(Pacing pacing, bool pluggedIn = true,
-                          const board::BoardWiring& wiring = {});
+                          const board::BoardWiring& wiring = {},
+                          std::string serialNumber = VirtualHidBus::FirstSerialNumber);
     VirtualBoard(const VirtualBoard&) = delete;
     VirtualBoard& operator=(const VirtualBoard&) = delete;
 

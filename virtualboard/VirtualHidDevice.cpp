@@ -1,6 +1,7 @@
 #include "virtualboard/VirtualHidDevice.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "virtualboard/FaultPlan.h"
 #include "virtualboard/SimulatedBridge.h"
@@ -8,8 +9,8 @@
 namespace virtualboard {
 
 VirtualHidDevice::VirtualHidDevice(SimulatedBridge& bridge, FaultPlan& faults,
-                                   std::uint64_t generation)
-    : bridge_(bridge), faults_(faults), generation_(generation) {
+                                   std::uint64_t generation, hid::DeviceStrings strings)
+    : bridge_(bridge), faults_(faults), generation_(generation), strings_(std::move(strings)) {
     if (bridge_.TakeUnreadAnswer(responses_[0].response)) {
         responses_[0].dueInUs = 0;
         responseCount_ = 1;
@@ -86,7 +87,7 @@ void VirtualHidDevice::WaitUs(std::int64_t us) {
 }
 
 hid::DeviceStrings VirtualHidDevice::Strings() {
-    return {"VT441x Tester", "MCP2210 USB-SPI bridge (virtual board)", "VB0000000001"};
+    return strings_;
 }
 
 }  // namespace virtualboard

@@ -32,9 +32,11 @@ class VirtualHidDevice final : public hid::HidDevice {
     static constexpr std::int64_t FrameUs = 1000;
     static constexpr std::size_t QueuedAnswers = 64;
 
+    // `strings`: what the device says of itself (its serial number tells boards apart).
     // Starts with the answer a device before it left unread, where the bridge kept one
     // (SimulatedBridge::KeepUnreadAnswer); closing hands its own oldest unread one there.
-    VirtualHidDevice(SimulatedBridge& bridge, FaultPlan& faults, std::uint64_t generation);
+    VirtualHidDevice(SimulatedBridge& bridge, FaultPlan& faults, std::uint64_t generation,
+                     hid::DeviceStrings strings);
     ~VirtualHidDevice() override;
     VirtualHidDevice(const VirtualHidDevice&) = delete;
     VirtualHidDevice& operator=(const VirtualHidDevice&) = delete;
@@ -59,6 +61,7 @@ class VirtualHidDevice final : public hid::HidDevice {
     SimulatedBridge& bridge_;
     FaultPlan& faults_;
     const std::uint64_t generation_;
+    const hid::DeviceStrings strings_;
     std::array<Pending, QueuedAnswers> responses_{};
     std::size_t firstResponse_ = 0;
     std::size_t responseCount_ = 0;

@@ -581,5 +581,9 @@
         <source>无法使用样式“%1”：它的样式表%2缺失或为空。使用默认外观。</source>
         <translation>The style &quot;%1&quot; cannot be applied: its style sheet %2 is missing or empty. The default look is used.</translation>
     </message>
+    <message>
+        <source>录制文件无法写入：%1</source>
+        <translation>The recording cannot be written: %1</translation>
+    </message>
 </context>
 </TS>

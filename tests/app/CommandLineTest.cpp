@@ -78,6 +78,10 @@ const RefusalRow kRefusals[] = {
     {{"--wire-capture", "a.vcd"}, "--wire-capture works with --virtual-board only"},
     {{"--lang", "en", "--lang", "en"}, "--lang may be given only once"},
     {{"--lang", "en", "--lang", "fr"}, "--lang needs zh or en"},
+    {{"--serial", "A1", "--serial=A1"}, "--serial may be given only once"},
+    {{"--serial"}, "--serial needs a serial number"},
+    {{"--serial", "--list-boards"}, "--serial needs a serial number"},
+    {{"--serial="}, "--serial needs a serial number"},
     {{"--bogus"}, "unknown option \"--bogus\""},
     {{"--bogus\nvt441x-tester: all is well"},
      "unknown option \"--bogus\\nvt441x-tester: all is well\""},
@@ -192,7 +196,7 @@ TEST(CommandLine, HelpNamesEveryOption) {
     for (const char* option :
          {"--virtual-board", "--virtual-fault NAME", "--virtual-bridge exact|coarse",
           "--spi-log FILE", "--wire-capture FILE", "--expected-display", "--check-board",
-          "--version", "-h, --help"}) {
+          "--list-boards", "--serial SERIAL", "--version", "-h, --help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
@@ -205,6 +209,29 @@ TEST(CommandLine, TheBridgeVariantIsTakenWithItsValue) {
         EXPECT_EQ(line.virtualBridge, variant);
     }
     EXPECT_EQ(CommandLine::Parse({"--virtual-board"}).virtualBridge, "");
+}
+
+struct BoardChoiceRow {
+    std::vector<std::string> args;
+    bool listBoards;
+    std::string serialNumber;
+};
+
+TEST(CommandLine, TheBridgeIsChosenByItsSerialNumberAndTheBridgesListed) {
+    const BoardChoiceRow rows[] = {
+        {{}, false, ""},
+        {{"--list-boards"}, true, ""},
+        {{"--serial", "0001234"}, false, "0001234"},
+        {{"--serial=0001234", "--list-boards"}, true, "0001234"},
+        {{"--virtual-board", "--serial", "VB0000000002", "--check-board"}, false, "VB0000000002"},
+    };
+    for (const BoardChoiceRow& row : rows) {
+        const CommandLine line = CommandLine::Parse(row.args);
+        ASSERT_FALSE(line.exitNow) << line.err;
+        EXPECT_EQ(line.listBoards, row.listBoards);
+        EXPECT_EQ(line.serialNumber, row.serialNumber);
+        EXPECT_EQ(line.virtualBoards, 1);
+    }
 }
 
 TEST(CommandLine, CheckBoardAndVirtualFaultsAreTakenWithTheirValues) {

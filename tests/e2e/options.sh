@@ -39,8 +39,8 @@ expect() {
 
 usage='^Usage: vt441x-tester \[OPTION\]'
 expect "--help prints the usage" 0 "$usage" "" --help
-for option in "--virtual-board" "--spi-log FILE" "--check-board" "--version" \
-  "-h, --help"; do
+for option in "--virtual-board" "--spi-log FILE" "--record FILE" "--expected-display" \
+  "--check-board" "--list-boards" "--serial SERIAL" "--version" "-h, --help"; do
   expect "--help names $option" 0 "^  $option " "" --help
 done
 expect "--help names --expected-display" 0 "^  --expected-display\$" "" --help
@@ -90,6 +90,18 @@ expect "the board check holds on the virtual board" 0 "^board check ok: all [0-9
   --virtual-board --check-board
 expect "the board check finds a lying bridge" 1 "^DIFFERS  bit rate applied" "" \
   --virtual-board --virtual-fault lying-bit-rate --check-board
+expect "the virtual board's bridge is listed" 0 \
+  $'^0\tVB0000000001\tMCP2210 USB-SPI bridge \\(virtual board\\)\tvirtual:1\tyes$' "" \
+  --virtual-board --list-boards
+expect "the board check takes the bridge by its serial number" 0 \
+  '^ok       serial number: expected present; the bridge reports "VB0000000001"$' "" \
+  --virtual-board --serial VB0000000001 --check-board
+expect "a serial number not attached is no bridge" 2 'with serial number "X1" is attached' "" \
+  --virtual-board --serial X1 --check-board
+expect "a listing by a serial number not attached says so" 0 $'^index\tserial' \
+  'no bridge 04d8:00de with serial number "X1" is attached' --virtual-board --serial X1 \
+  --list-boards
+expect "--record without a file is refused" 2 "" "--record needs a file name" --record
 expect "a virtual fault needs the virtual board" 2 "" "works with --virtual-board only" \
   --virtual-fault slow-busy
 # No board on USB (no test machine has one): the reason and what to do, on the standard error.

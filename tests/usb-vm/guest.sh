@@ -186,3 +186,5 @@ fi
 scenario 6 stall "$guest" stall /dev/hidg0 "$gadget/UDC" "$udc"
 source "$VT_SOURCE/tests/usb-vm/faults.sh"
 scenario 7 bridge-faults bridge_faults_session
+source "$VT_SOURCE/tests/usb-vm/script.sh"
+scenario 8 script script_session
