@@ -120,7 +120,8 @@ def check_keys(title, card):
         faults.append("%s: keys %s" % (title, numbers))
     for n in keys:
         checked = n.getState().contains(pyatspi.STATE_CHECKED)
-        if n.getLocalizedRoleName() != "indicator" or n.getRoleName() in {
+        # Qt names the role itself, in the window's language once Qt's own texts are loaded.
+        if n.getLocalizedRoleName() not in {"indicator", "指示器"} or n.getRoleName() in {
                 "check box", "push button", "toggle button"}:
             faults.append("%s: %s is a %s" % (title, n.name, n.getLocalizedRoleName()))
         if checked != n.name.endswith("按下"):

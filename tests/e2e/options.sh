@@ -39,8 +39,8 @@ expect() {
 
 usage='^Usage: vt441x-tester \[OPTION\]'
 expect "--help prints the usage" 0 "$usage" "" --help
-for option in "--virtual-board" "--spi-log FILE" "--record FILE" "--expected-display" \
-  "--check-board" "--list-boards" "--serial SERIAL" "--version" "-h, --help"; do
+for option in "--virtual-board" "--spi-log FILE" "--record FILE" "--check-board" \
+  "--list-boards" "--serial SERIAL" "--version" "-h, --help"; do
   expect "--help names $option" 0 "^  $option " "" --help
 done
 expect "--help names --expected-display" 0 "^  --expected-display\$" "" --help
@@ -96,7 +96,7 @@ expect "the virtual board's bridge is listed" 0 \
 expect "the board check takes the bridge by its serial number" 0 \
   '^ok       serial number: expected present; the bridge reports "VB0000000001"$' "" \
   --virtual-board --serial VB0000000001 --check-board
-expect "a serial number not attached is no bridge" 2 'with serial number "X1" is attached' "" \
+expect "a serial number not attached is no bridge" 2 "" 'with serial number "X1" is attached' \
   --virtual-board --serial X1 --check-board
 expect "a listing by a serial number not attached says so" 0 $'^index\tserial' \
   'no bridge 04d8:00de with serial number "X1" is attached' --virtual-board --serial X1 \
