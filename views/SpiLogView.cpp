@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
@@ -23,7 +24,9 @@ SpiLogView::SpiLogView(std::size_t capacity, QWidget* parent)
     : QAbstractScrollArea(parent),
       capacity_(std::max<std::size_t>(capacity, 1)),
       text_(capacity_ * LineChars),
-      length_(capacity_) {
+      length_(capacity_),
+      lineGlyphs_(LineChars),
+      linePositions_(LineChars) {
     setObjectName("spiLogView");
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFocusPolicy(Qt::StrongFocus);
@@ -38,6 +41,7 @@ void SpiLogView::changeEvent(QEvent* event) {
         lineHeight_ = std::max(metrics.lineSpacing(), 1);
         charWidth_ = std::max(metrics.horizontalAdvance(QLatin1Char('0')), 1);
         ascent_ = metrics.ascent();
+        LearnGlyphs();
         if (event != nullptr) {
             UpdateScrollBars();
             RepaintAll();
@@ -163,6 +167,42 @@ QString SpiLogView::Text() const {
     return text;
 }
 
+void SpiLogView::LearnGlyphs() {
+    rawFont_ = QRawFont::fromFont(font());
+    QString printable;
+    for (std::size_t c = 0; c < Printables; ++c) {
+        printable += QLatin1Char(static_cast<char>(FirstPrintable + static_cast<int>(c)));
+    }
+    const QList<quint32> glyphs = rawFont_.glyphIndexesForString(printable);
+    const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(glyphs);
+    for (std::size_t c = 0; c < Printables; ++c) {
+        const bool known = rawFont_.isValid() &&
+                           static_cast<std::size_t>(glyphs.size()) == Printables &&
+                           static_cast<std::size_t>(advances.size()) == Printables;
+        glyphs_[c] = known ? glyphs[static_cast<qsizetype>(c)] : 0;
+        advances_[c] = known ? advances[static_cast<qsizetype>(c)].x() : 0;
+    }
+}
+
+bool SpiLogView::DrawFromGlyphs(QPainter& painter, QPointF at, std::string_view line) {
+    qreal x = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c =
+            static_cast<unsigned char>(line[i]) - static_cast<std::size_t>(FirstPrintable);
+        if (c >= Printables || glyphs_[c] == 0) {
+            return false;
+        }
+        lineGlyphs_[i] = glyphs_[c];
+        linePositions_[i] = QPointF(x, 0);
+        x += advances_[c];
+    }
+    QGlyphRun run;
+    run.setRawFont(rawFont_);
+    run.setRawData(lineGlyphs_.data(), linePositions_.data(), static_cast<int>(line.size()));
+    painter.drawGlyphRun(at, run);
+    return true;
+}
+
 int SpiLogView::VisibleLines() const {
     return std::max(viewport()->height() / lineHeight_, 1);
 }
@@ -196,7 +236,11 @@ void SpiLogView::paintEvent(QPaintEvent* event) {
     const int first = std::max(event->rect().top() / lineHeight_, 0);
     const int last = std::min(event->rect().bottom() / lineHeight_, LineCount() - 1 - top);
     for (int row = first; row <= last; ++row) {
-        painter.drawText(QPoint(left, row * lineHeight_ + ascent_), Line(top + row));
+        const QPoint at(left, row * lineHeight_ + ascent_);
+        const std::string_view line = Stored(static_cast<std::size_t>(top + row));
+        if (!DrawFromGlyphs(painter, at, line)) {
+            painter.drawText(at, Line(top + row));
+        }
     }
 }
 
