@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "expected/CommandDecoder.h"
 #include "expected/ExpectedPortPanel.h"
 #include "expected/ExpectedTexts.h"
 #include "platform/Clock.h"
@@ -98,8 +97,8 @@ void ExpectedDisplayWindow::RefreshTraffic() {
         append(Tr(texts::TransfersLeftOut).arg(leftOut));
     }
     for (const ExpectedDisplay::Traffic& t : fetched_) {
-        for (const QString& line : CommandDecoder::DescribeTransfer(
-                 t.chipSelect, t.tx.data(), t.txCount, t.rx.data(), t.rxCount, t.result)) {
+        for (const QString& line : lines_.DescribeTransfer(t.chipSelect, t.tx.data(), t.txCount,
+                                                           t.rx.data(), t.rxCount, t.result)) {
             append(line);
         }
     }

@@ -22,7 +22,10 @@ QString Hex(unsigned value, int digits) {
 
 }  // namespace
 
-RegisterTable::RegisterTable(QWidget* parent) : QWidget(parent) {
+// A table's cells come back to the same few values: 256 of the biggest is 1 MB.
+constexpr qsizetype StampBytes = 1024 * 1024;
+
+RegisterTable::RegisterTable(QWidget* parent) : QWidget(parent), stamps_(StampBytes) {
     known_.fill(true);
     setObjectName("registers");
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -119,13 +122,18 @@ void RegisterTable::paintEvent(QPaintEvent* event) {
         painter.fillRect(rect, palette().color(QPalette::Window));
     }
     painter.setPen(palette().color(QPalette::WindowText));
+    stamps_.SetLook(font(), lineHeight_, ascent_, palette().color(QPalette::WindowText),
+                    palette().color(QPalette::Window));
     if (region.intersects(QRect(0, 0, width(), lineHeight_))) {
         painter.drawText(QPoint(0, ascent_), tr("寄存器"));
     }
     for (int cell = 0; cell < CellCount(); ++cell) {
         const QRect rect = CellRect(cell);
         if (region.intersects(rect)) {
-            painter.drawText(QPoint(rect.left(), rect.top() + ascent_), CellText(cell));
+            const QString text = CellText(cell);
+            const QByteArray key = QByteArray::fromRawData(
+                reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+            stamps_.Draw(painter, QPoint(rect.left(), rect.top() + ascent_), key, text);
         }
     }
 }

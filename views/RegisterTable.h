@@ -6,6 +6,8 @@
 
 #include "chip/SimulatedChip.h"
 
+#include "views/TextStamps.h"
+
 namespace views {
 
 // The 32 registers of a chip's register list, each as "address=value" in two-digit hex, four
@@ -59,6 +61,7 @@ class RegisterTable final : public QWidget {
     int keyWidth_ = 0;
     int lineHeight_ = 0;
     int ascent_ = 0;
+    TextStamps stamps_;  // each cell's text, drawn once per value
 };
 
 }  // namespace views

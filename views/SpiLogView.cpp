@@ -17,6 +17,8 @@ namespace {
 
 static_assert(SpiLogView::LineChars <= 255, "lengths are kept in a byte");
 constexpr std::string_view Cut = "...";
+// The pictures of a view's lines in words: a few hundred lines of a window's width.
+constexpr qsizetype StampBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -26,7 +28,8 @@ SpiLogView::SpiLogView(std::size_t capacity, QWidget* parent)
       text_(capacity_ * LineChars),
       length_(capacity_),
       lineGlyphs_(LineChars),
-      linePositions_(LineChars) {
+      linePositions_(LineChars),
+      stamps_(StampBytes) {
     setObjectName("spiLogView");
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFocusPolicy(Qt::StrongFocus);
@@ -231,6 +234,8 @@ void SpiLogView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Base));
     painter.setPen(palette().color(QPalette::Text));
+    stamps_.SetLook(font(), lineHeight_, ascent_, palette().color(QPalette::Text),
+                    palette().color(QPalette::Base));
     const int top = verticalScrollBar()->value();
     const int left = charWidth_ - horizontalScrollBar()->value();
     const int first = std::max(event->rect().top() / lineHeight_, 0);
@@ -238,8 +243,13 @@ void SpiLogView::paintEvent(QPaintEvent* event) {
     for (int row = first; row <= last; ++row) {
         const QPoint at(left, row * lineHeight_ + ascent_);
         const std::string_view line = Stored(static_cast<std::size_t>(top + row));
-        if (!DrawFromGlyphs(painter, at, line)) {
-            painter.drawText(at, Line(top + row));
+        if (DrawFromGlyphs(painter, at, line)) {
+            continue;
+        }
+        const QByteArray key =
+            QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size()));
+        if (!stamps_.DrawKnown(painter, at, key)) {
+            stamps_.DrawNew(painter, at, key, Line(top + row));
         }
     }
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "views/TextStamps.h"
+
 namespace views {
 
 // A log of text lines, newest last, keeping the newest `capacity` of them: the SPI log of a
@@ -19,7 +21,8 @@ namespace views {
 // many it brings (whoever feeds it does so at most some times a second): the lines already
 // shown are scrolled up, not drawn again. A line of printable ASCII, which is what the logs
 // are made of, is drawn from glyphs looked up once per font, not laid out and shaped again at
-// every paint; any other line is laid out as text. It follows the newest line unless the user
+// every paint; any other line (a command's meaning in words, which come back again and again)
+// is drawn from its picture (TextStamps), laid out once. It follows the newest line unless the user
 // scrolled back. Its context menu copies the whole log as text.
 class SpiLogView final : public QAbstractScrollArea {
     Q_OBJECT
@@ -89,6 +92,7 @@ class SpiLogView final : public QAbstractScrollArea {
     std::array<qreal, Printables> advances_{};
     std::vector<quint32> lineGlyphs_;     // a line's glyphs and their positions, kept
     std::vector<QPointF> linePositions_;  // from one line to the next
+    TextStamps stamps_;                   // the lines not drawn from glyphs
 };
 
 }  // namespace views
