@@ -89,10 +89,7 @@ void ExpectedDisplayWindow::RefreshTraffic() {
     if (fetched_.empty()) {
         return;
     }
-    auto append = [this](const QString& line) {
-        const QByteArray utf8 = line.toUtf8();
-        traffic_->Append({utf8.constData(), static_cast<std::size_t>(utf8.size())});
-    };
+    auto append = [this](const QString& line) { traffic_->Append({}, line); };
     if (leftOut > 0) {
         append(Tr(texts::TransfersLeftOut).arg(leftOut));
     }

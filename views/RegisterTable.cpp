@@ -130,11 +130,31 @@ void RegisterTable::paintEvent(QPaintEvent* event) {
     for (int cell = 0; cell < CellCount(); ++cell) {
         const QRect rect = CellRect(cell);
         if (region.intersects(rect)) {
-            const QString text = CellText(cell);
-            const QByteArray key = QByteArray::fromRawData(
-                reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-            stamps_.Draw(painter, QPoint(rect.left(), rect.top() + ascent_), key, text);
+            DrawCell(painter, cell, QPoint(rect.left(), rect.top() + ascent_));
         }
+    }
+}
+
+// A list cell's text is its key, in Latin-1, so a look at an unchanged value makes no string;
+// the key word's, in UTF-16, is always longer than five bytes and of even length.
+void RegisterTable::DrawCell(QPainter& painter, int cell, QPoint at) {
+    if (cell >= ListSize) {
+        const QString text = CellText(cell);
+        stamps_.Draw(
+            painter, at,
+            QByteArray::fromRawData(reinterpret_cast<const char*>(text.utf16()), text.size() * 2),
+            text);
+        return;
+    }
+    static constexpr char Digits[] = "0123456789abcdef";
+    const std::uint8_t address = chip::RegisterAddress(cell);
+    const std::uint8_t value = registers_[address];
+    const char text[5] = {Digits[address >> 4], Digits[address & 15], '=',
+                          known_[address] ? Digits[value >> 4] : '?',
+                          known_[address] ? Digits[value & 15] : '?'};
+    const QByteArray key = QByteArray::fromRawData(text, sizeof text);
+    if (!stamps_.DrawKnown(painter, at, key)) {
+        stamps_.DrawNew(painter, at, key, QString::fromLatin1(text, sizeof text));
     }
 }
 

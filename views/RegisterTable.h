@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+
+class QPainter;
 #include <array>
 #include <cstdint>
 
@@ -50,6 +52,7 @@ class RegisterTable final : public QWidget {
     int CellCount() const;
     QRect CellRect(int cell) const;  // cells of the list, then the key word
     QString CellText(int cell) const;
+    void DrawCell(QPainter& painter, int cell, QPoint at);
     void Measure();
 
     Registers registers_{};

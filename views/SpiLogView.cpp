@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cstring>
 
@@ -81,6 +82,17 @@ void SpiLogView::Append(std::string_view line) {
     length_[slot] = static_cast<unsigned char>(length);
     widest_ = std::max(widest_, length);
     ++appended_;
+}
+
+void SpiLogView::Append(std::string_view indent, QStringView line) {
+    // A UTF-16 unit takes at most 3 bytes of UTF-8; what does not fit is cut by Append.
+    char utf8[3 * LineChars + 8];
+    const std::size_t head = std::min(indent.size(), sizeof utf8);
+    std::memcpy(utf8, indent.data(), head);
+    const qsizetype room = static_cast<qsizetype>((sizeof utf8 - head) / 3);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const char* end = encoder.appendToBuffer(utf8 + head, line.left(room));
+    Append(std::string_view(utf8, static_cast<std::size_t>(end - utf8)));
 }
 
 void SpiLogView::EndAppend() {

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QRawFont>
+#include <QStringView>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -35,6 +36,8 @@ class SpiLogView final : public QAbstractScrollArea {
 
     // Adds a line (UTF-8); call EndAppend after a run of them to show them.
     void Append(std::string_view line);
+    // Adds `indent` and `line` as one line, turned into UTF-8 without heap work.
+    void Append(std::string_view indent, QStringView line);
     void EndAppend();
     void Clear();
 
