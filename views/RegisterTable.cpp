@@ -121,10 +121,12 @@ void RegisterTable::paintEvent(QPaintEvent* event) {
     for (const QRect& rect : region) {
         painter.fillRect(rect, palette().color(QPalette::Window));
     }
-    painter.setPen(palette().color(QPalette::WindowText));
     stamps_.SetLook(font(), lineHeight_, ascent_, palette().color(QPalette::WindowText),
                     palette().color(QPalette::Window));
+    // The cells are drawn from their pictures, whose painter has its own pen: only the caption
+    // needs one here, so a look at a changed value makes none.
     if (region.intersects(QRect(0, 0, width(), lineHeight_))) {
+        painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(QPoint(0, ascent_), tr("寄存器"));
     }
     for (int cell = 0; cell < CellCount(); ++cell) {

@@ -245,7 +245,11 @@ void SpiLogView::resizeEvent(QResizeEvent* event) {
 void SpiLogView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Base));
-    painter.setPen(palette().color(QPalette::Text));
+    // The pen is kept from one paint to the next: one made for every paint is heap work.
+    if (pen_.color() != palette().color(QPalette::Text)) {
+        pen_ = QPen(palette().color(QPalette::Text));
+    }
+    painter.setPen(pen_);
     stamps_.SetLook(font(), lineHeight_, ascent_, palette().color(QPalette::Text),
                     palette().color(QPalette::Base));
     const int top = verticalScrollBar()->value();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QPen>
 #include <QRawFont>
 #include <QStringView>
 #include <array>
@@ -95,6 +96,7 @@ class SpiLogView final : public QAbstractScrollArea {
     std::array<qreal, Printables> advances_{};
     std::vector<quint32> lineGlyphs_;     // a line's glyphs and their positions, kept
     std::vector<QPointF> linePositions_;  // from one line to the next
+    QPen pen_;                            // the text's
     TextStamps stamps_;                   // the lines not drawn from glyphs
 };
 
