@@ -4,11 +4,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include <cstdio>
 
 #include "app/WindowPlacement.h"
-#include "expected/CommandDecoder.h"
+#include "expected/CommandLines.h"
 #include "expected/ExpectedDisplayWindow.h"
 #include "mcp2210/BridgeBySerial.h"
 #include "mcp2210/HidapiBus.h"
@@ -16,10 +18,13 @@
 
 namespace {
 
-// The commands of a wire log record in words, for the virtual board's log view.
-QStringList Describe(const SpiLog::Record& record) {
-    return expected::CommandDecoder::DescribeCommands(
-        record.tx.data(), record.tx.size(), record.rx.data(), record.rx.size(), record.result);
+// The commands of a wire log record in words, for the virtual board's log view; each
+// command's line made once.
+std::function<QStringList(const SpiLog::Record&)> Describer() {
+    return [lines = std::make_shared<expected::CommandLines>()](const SpiLog::Record& record) {
+        return lines->DescribeCommands(record.tx.data(), record.tx.size(), record.rx.data(),
+                                       record.rx.size(), record.result);
+    };
 }
 
 // The serial number of the virtual board numbered `number` (from 1): the first board's, with
@@ -129,7 +134,7 @@ void BridgeStack::ShowBoardWindowBeside(const QWidget& mainWindow) {
         return;
     }
     auto window = std::make_unique<virtualboard::VirtualBoardWindow>(*board_);
-    window->SetLogDescriber(Describe);
+    window->SetLogDescriber(Describer());
     boardWindow_ = std::move(window);
     // The program ends when its main window closes, whether or not the board's is open.
     boardWindow_->setAttribute(Qt::WA_QuitOnClose, false);

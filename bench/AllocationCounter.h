@@ -2,8 +2,9 @@
 
 #include <cstdint>
 
-// Heap allocations made through operator new by the whole process since it started. The
-// program that links AllocationCounter.cpp replaces the global operator new to count them.
+// Heap allocations made by the whole process since it started: every malloc-family call and
+// operator new (tests/fakes/HeapHooks.h). A program counts when it links AllocationCounter.cpp
+// with tests/fakes/HeapHooks.cpp.
 namespace bench {
 std::uint64_t HeapAllocations();
 // Those made on threads other than the one that made the first allocation counted (the

@@ -2,12 +2,16 @@
 // builds it (the bridge stack, the main window, the board's window), both cards running
 // demonstration 0 with the settings a user gets, in real time, for a while.
 //   vt_bench_board_traffic [--hidden | --minimized] [--expected-display] [--seconds N]
-//                          [--xserver PID] [--spi-log FILE]
+//                          [--xserver PID] [--spi-log FILE] [--values N]
 // --hidden: the board's window (and the expected display, when open) is shown and then
 // hidden, as a user closes it; --minimized: shown and then minimized instead.
 // --expected-display: the expected display's window is open as well (each card's model the
 // board's chips'), fed by the same traffic.
 // --xserver: the X server's process, whose CPU time is measured over the same interval.
+// --values: the measurement ends once the chips showed N values (or after --seconds, if
+// sooner): a fixed amount of work, as the instruction count under callgrind wants, which the
+// program then counts between its start and its end (bench/run runs it with --instr-atstart=no;
+// outside callgrind these marks do nothing).
 // Prints one figure a line: NAME VALUE. Values are counted on the chips (SimulatedChip::
 // Pictures), so a value that took several transfers counts once.
 #include <sys/resource.h>
@@ -36,6 +40,14 @@
 #include "bench/PeakResident.h"
 #include "card/testCard.h"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#endif
+
 namespace {
 
 struct Options {
@@ -43,6 +55,7 @@ struct Options {
     bool minimized = false;
     bool expected = false;
     int seconds = 30;
+    long values = 0;  // 0: for --seconds
     long xserver = 0;
     std::string spiLog;
 };
@@ -62,6 +75,8 @@ Options Parse(int argc, char** argv) {
             o.seconds = std::atoi(argv[++i]);
         } else if (arg == "--xserver" && hasValue) {
             o.xserver = std::atol(argv[++i]);
+        } else if (arg == "--values" && hasValue) {
+            o.values = std::atol(argv[++i]);
         } else if (arg == "--spi-log" && hasValue) {
             o.spiLog = argv[++i];
         } else {
@@ -122,6 +137,27 @@ void RunEvents(int ms) {
 
 std::uint64_t Values(virtualboard::VirtualBoard& board) {
     return board.Snapshot(1).pictures + board.Snapshot(2).pictures;
+}
+
+// Runs the program's events for `seconds`, or until the chips showed `values` more values.
+void Measure(virtualboard::VirtualBoard& board, const Options& options) {
+    if (options.values <= 0) {
+        RunEvents(options.seconds * 1000);
+        return;
+    }
+    // One loop and one repeating timer: the measurement's own events make no heap work.
+    const std::uint64_t until = Values(board) + static_cast<std::uint64_t>(options.values);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(20);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (Values(board) >= until || std::chrono::steady_clock::now() >= end) {
+            loop.quit();
+        }
+    });
+    check.start();
+    loop.exec();
 }
 
 void StartDemo(TTestCard& card) {
@@ -187,7 +223,10 @@ int main(int argc, char** argv) {
     const std::uint64_t off0 = bench::HeapAllocationsOffMainThread();
     const std::uint64_t values0 = Values(board);
     const long log0 = options.spiLog.empty() ? 0 : FileBytes(options.spiLog);
-    RunEvents(options.seconds * 1000);
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+    Measure(board, options);
+    CALLGRIND_STOP_INSTRUMENTATION;
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
@@ -200,7 +239,9 @@ int main(int argc, char** argv) {
 
     window->FormClose();
     const bool remain = window->ThreadsRemain();
+    std::printf("pid %d\n", static_cast<int>(getpid()));  // names callgrind's files
     std::printf("seconds %.1f\n", elapsed);
+    std::printf("values %.0f\n", values);
     std::printf("values_per_second %.2f\n", values / elapsed);
     std::printf("cpu_percent %.3f\n", 100.0 * cpu / elapsed);
     std::printf("main_thread_cpu_percent %.3f\n", 100.0 * mainCpu / elapsed);

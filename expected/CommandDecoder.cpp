@@ -122,6 +122,11 @@ QString CommandDecoder::Describe(std::uint8_t address, std::uint8_t data, int ke
     return RegisterName(address) + QStringLiteral(": ") + Meaning(address, data);
 }
 
+QString CommandDecoder::CommandLine(std::uint8_t address, std::uint8_t data, int keyWord) {
+    return Hex2(address) + QLatin1Char(' ') + Hex2(data) + QStringLiteral("  ") +
+           Describe(address, data, keyWord);
+}
+
 QStringList CommandDecoder::DescribeCommands(const std::uint8_t* tx, std::size_t txCount,
                                              const std::uint8_t* rx, std::size_t rxCount,
                                              std::int32_t result) {
@@ -133,8 +138,7 @@ QStringList CommandDecoder::DescribeCommands(const std::uint8_t* tx, std::size_t
             lines << Hex2(tx[at]) + QStringLiteral("     ") + Tr(texts::Incomplete) + failed;
             break;
         }
-        lines << Hex2(tx[at]) + QLatin1Char(' ') + Hex2(tx[at + 1]) + QStringLiteral("  ") +
-                     Describe(tx[at], tx[at + 1], KeyWordOf(rx, rxCount, at)) + failed;
+        lines << CommandLine(tx[at], tx[at + 1], KeyWordOf(rx, rxCount, at)) + failed;
     }
     return lines;
 }

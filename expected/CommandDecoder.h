@@ -29,6 +29,10 @@ class CommandDecoder {
                                         const std::uint8_t* rx, std::size_t rxCount,
                                         std::int32_t result);
 
+    // One command's line of DescribeCommands: "1b 27  译码寄存器: 位置 2 = 7", without the
+    // mark of a failed transfer.
+    static QString CommandLine(std::uint8_t address, std::uint8_t data, int keyWord);
+
     // Names of the segments of a segment byte whose bit is `set` (true) or clear: "a b dp".
     static QString SegmentNames(std::uint8_t segments, bool set);
 };

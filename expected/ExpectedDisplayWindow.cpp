@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "expected/CommandDecoder.h"
 #include "expected/ExpectedPortPanel.h"
 #include "expected/ExpectedTexts.h"
 #include "platform/Clock.h"
@@ -90,16 +89,13 @@ void ExpectedDisplayWindow::RefreshTraffic() {
     if (fetched_.empty()) {
         return;
     }
-    auto append = [this](const QString& line) {
-        const QByteArray utf8 = line.toUtf8();
-        traffic_->Append({utf8.constData(), static_cast<std::size_t>(utf8.size())});
-    };
+    auto append = [this](const QString& line) { traffic_->Append({}, line); };
     if (leftOut > 0) {
         append(Tr(texts::TransfersLeftOut).arg(leftOut));
     }
     for (const ExpectedDisplay::Traffic& t : fetched_) {
-        for (const QString& line : CommandDecoder::DescribeTransfer(
-                 t.chipSelect, t.tx.data(), t.txCount, t.rx.data(), t.rxCount, t.result)) {
+        for (const QString& line : lines_.DescribeTransfer(t.chipSelect, t.tx.data(), t.txCount,
+                                                           t.rx.data(), t.rxCount, t.result)) {
             append(line);
         }
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "expected/CommandLines.h"
 #include "expected/ExpectedDisplay.h"
 #include "views/CoalescedWindow.h"
 
@@ -53,6 +54,7 @@ class ExpectedDisplayWindow final : public views::CoalescedWindow {
     bool refreshed_ = false;
     std::uint64_t lastShown_ = 0;  // sequence of the newest transfer shown
     std::vector<ExpectedDisplay::Traffic> fetched_;
+    CommandLines lines_;  // the traffic's commands in words
 };
 
 }  // namespace expected

@@ -31,7 +31,9 @@ class CoalescedWindow : public QWidget {
 
   public:
     static constexpr int RefreshMs = 40;
-    static constexpr int LogMs = 100;
+    // Under traffic a log's lines scroll by faster than anyone reads them, and each append
+    // draws the whole view anew: the appends are what a log costs, four a second.
+    static constexpr int LogMs = 250;
 
     // True while a look is due (tests): never while nothing changes.
     bool LookScheduled() const;

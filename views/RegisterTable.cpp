@@ -22,7 +22,10 @@ QString Hex(unsigned value, int digits) {
 
 }  // namespace
 
-RegisterTable::RegisterTable(QWidget* parent) : QWidget(parent) {
+// A table's cells come back to the same few values: 256 of the biggest is 1 MB.
+constexpr qsizetype StampBytes = 1024 * 1024;
+
+RegisterTable::RegisterTable(QWidget* parent) : QWidget(parent), stamps_(StampBytes) {
     known_.fill(true);
     setObjectName("registers");
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -133,15 +136,42 @@ void RegisterTable::paintEvent(QPaintEvent* event) {
     for (const QRect& rect : region) {
         painter.fillRect(rect, palette().color(QPalette::Window));
     }
-    painter.setPen(palette().color(QPalette::WindowText));
+    stamps_.SetLook(font(), lineHeight_, ascent_, palette().color(QPalette::WindowText),
+                    palette().color(QPalette::Window));
+    // The cells are drawn from their pictures, whose painter has its own pen: only the caption
+    // needs one here, so a look at a changed value makes none.
     if (region.intersects(QRect(0, 0, width(), lineHeight_))) {
+        painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(QPoint(0, ascent_), tr("寄存器"));
     }
     for (int cell = 0; cell < CellCount(); ++cell) {
         const QRect rect = CellRect(cell);
         if (region.intersects(rect)) {
-            painter.drawText(QPoint(rect.left(), rect.top() + ascent_), CellText(cell));
+            DrawCell(painter, cell, QPoint(rect.left(), rect.top() + ascent_));
         }
+    }
+}
+
+// A list cell's text is its key, in Latin-1, so a look at an unchanged value makes no string;
+// the key word's, in UTF-16, is always longer than five bytes and of even length.
+void RegisterTable::DrawCell(QPainter& painter, int cell, QPoint at) {
+    if (cell >= ListSize) {
+        const QString text = CellText(cell);
+        stamps_.Draw(
+            painter, at,
+            QByteArray::fromRawData(reinterpret_cast<const char*>(text.utf16()), text.size() * 2),
+            text);
+        return;
+    }
+    static constexpr char Digits[] = "0123456789abcdef";
+    const std::uint8_t address = chip::RegisterAddress(cell);
+    const std::uint8_t value = registers_[address];
+    const char text[5] = {Digits[address >> 4], Digits[address & 15], '=',
+                          known_[address] ? Digits[value >> 4] : '?',
+                          known_[address] ? Digits[value & 15] : '?'};
+    const QByteArray key = QByteArray::fromRawData(text, sizeof text);
+    if (!stamps_.DrawKnown(painter, at, key)) {
+        stamps_.DrawNew(painter, at, key, QString::fromLatin1(text, sizeof text));
     }
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QWidget>
+
+class QPainter;
 #include <array>
 #include <cstdint>
 
 #include "chip/SimulatedChip.h"
+
+#include "views/TextStamps.h"
 
 namespace views {
 
@@ -50,6 +54,7 @@ class RegisterTable final : public QWidget {
     int CellCount() const;
     QRect CellRect(int cell) const;  // cells of the list, then the key word
     QString CellText(int cell) const;
+    void DrawCell(QPainter& painter, int cell, QPoint at);
     void Measure();
 
     Registers registers_{};
@@ -62,6 +67,7 @@ class RegisterTable final : public QWidget {
     int keyWidth_ = 0;
     int lineHeight_ = 0;
     int ascent_ = 0;
+    TextStamps stamps_;  // each cell's text, drawn once per value
 };
 
 }  // namespace views

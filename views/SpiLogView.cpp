@@ -4,10 +4,12 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cstring>
 
@@ -16,6 +18,8 @@ namespace {
 
 static_assert(SpiLogView::LineChars <= 255, "lengths are kept in a byte");
 constexpr std::string_view Cut = "...";
+// The pictures of a view's lines in words: a few hundred lines of a window's width.
+constexpr qsizetype StampBytes = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -23,7 +27,10 @@ SpiLogView::SpiLogView(std::size_t capacity, QWidget* parent)
     : QAbstractScrollArea(parent),
       capacity_(std::max<std::size_t>(capacity, 1)),
       text_(capacity_ * LineChars),
-      length_(capacity_) {
+      length_(capacity_),
+      lineGlyphs_(LineChars),
+      linePositions_(LineChars),
+      stamps_(StampBytes) {
     setObjectName("spiLogView");
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFocusPolicy(Qt::StrongFocus);
@@ -38,6 +45,7 @@ void SpiLogView::changeEvent(QEvent* event) {
         lineHeight_ = std::max(metrics.lineSpacing(), 1);
         charWidth_ = std::max(metrics.horizontalAdvance(QLatin1Char('0')), 1);
         ascent_ = metrics.ascent();
+        LearnGlyphs();
         if (event != nullptr) {
             UpdateScrollBars();
             RepaintAll();
@@ -74,6 +82,17 @@ void SpiLogView::Append(std::string_view line) {
     length_[slot] = static_cast<unsigned char>(length);
     widest_ = std::max(widest_, length);
     ++appended_;
+}
+
+void SpiLogView::Append(std::string_view indent, QStringView line) {
+    // A UTF-16 unit takes at most 3 bytes of UTF-8; what does not fit is cut by Append.
+    char utf8[3 * LineChars + 8];
+    const std::size_t head = std::min(indent.size(), sizeof utf8);
+    std::memcpy(utf8, indent.data(), head);
+    const qsizetype room = static_cast<qsizetype>((sizeof utf8 - head) / 3);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const char* end = encoder.appendToBuffer(utf8 + head, line.left(room));
+    Append(std::string_view(utf8, static_cast<std::size_t>(end - utf8)));
 }
 
 void SpiLogView::EndAppend() {
@@ -163,6 +182,42 @@ QString SpiLogView::Text() const {
     return text;
 }
 
+void SpiLogView::LearnGlyphs() {
+    rawFont_ = QRawFont::fromFont(font());
+    QString printable;
+    for (std::size_t c = 0; c < Printables; ++c) {
+        printable += QLatin1Char(static_cast<char>(FirstPrintable + static_cast<int>(c)));
+    }
+    const QList<quint32> glyphs = rawFont_.glyphIndexesForString(printable);
+    const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(glyphs);
+    for (std::size_t c = 0; c < Printables; ++c) {
+        const bool known = rawFont_.isValid() &&
+                           static_cast<std::size_t>(glyphs.size()) == Printables &&
+                           static_cast<std::size_t>(advances.size()) == Printables;
+        glyphs_[c] = known ? glyphs[static_cast<qsizetype>(c)] : 0;
+        advances_[c] = known ? advances[static_cast<qsizetype>(c)].x() : 0;
+    }
+}
+
+bool SpiLogView::DrawFromGlyphs(QPainter& painter, QPointF at, std::string_view line) {
+    qreal x = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c =
+            static_cast<unsigned char>(line[i]) - static_cast<std::size_t>(FirstPrintable);
+        if (c >= Printables || glyphs_[c] == 0) {
+            return false;
+        }
+        lineGlyphs_[i] = glyphs_[c];
+        linePositions_[i] = QPointF(x, 0);
+        x += advances_[c];
+    }
+    QGlyphRun run;
+    run.setRawFont(rawFont_);
+    run.setRawData(lineGlyphs_.data(), linePositions_.data(), static_cast<int>(line.size()));
+    painter.drawGlyphRun(at, run);
+    return true;
+}
+
 int SpiLogView::VisibleLines() const {
     return std::max(viewport()->height() / lineHeight_, 1);
 }
@@ -190,13 +245,28 @@ void SpiLogView::resizeEvent(QResizeEvent* event) {
 void SpiLogView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().color(QPalette::Base));
-    painter.setPen(palette().color(QPalette::Text));
+    // The pen is kept from one paint to the next: one made for every paint is heap work.
+    if (pen_.color() != palette().color(QPalette::Text)) {
+        pen_ = QPen(palette().color(QPalette::Text));
+    }
+    painter.setPen(pen_);
+    stamps_.SetLook(font(), lineHeight_, ascent_, palette().color(QPalette::Text),
+                    palette().color(QPalette::Base));
     const int top = verticalScrollBar()->value();
     const int left = charWidth_ - horizontalScrollBar()->value();
     const int first = std::max(event->rect().top() / lineHeight_, 0);
     const int last = std::min(event->rect().bottom() / lineHeight_, LineCount() - 1 - top);
     for (int row = first; row <= last; ++row) {
-        painter.drawText(QPoint(left, row * lineHeight_ + ascent_), Line(top + row));
+        const QPoint at(left, row * lineHeight_ + ascent_);
+        const std::string_view line = Stored(static_cast<std::size_t>(top + row));
+        if (DrawFromGlyphs(painter, at, line)) {
+            continue;
+        }
+        const QByteArray key =
+            QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size()));
+        if (!stamps_.DrawKnown(painter, at, key)) {
+            stamps_.DrawNew(painter, at, key, Line(top + row));
+        }
     }
 }
 

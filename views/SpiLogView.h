@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QPen>
+#include <QRawFont>
+#include <QStringView>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "views/TextStamps.h"
 
 namespace views {
 
@@ -15,7 +21,10 @@ namespace views {
 // Cheap under traffic: lines are kept in a ring of fixed room allocated once, only the lines
 // in view are drawn, and an append draws only the lines it brings into view, once however
 // many it brings (whoever feeds it does so at most some times a second): the lines already
-// shown are scrolled up, not drawn again. It follows the newest line unless the user
+// shown are scrolled up, not drawn again. A line of printable ASCII, which is what the logs
+// are made of, is drawn from glyphs looked up once per font, not laid out and shaped again at
+// every paint; any other line (a command's meaning in words, which come back again and again)
+// is drawn from its picture (TextStamps), laid out once. It follows the newest line unless the user
 // scrolled back. Its context menu copies the whole log as text.
 class SpiLogView final : public QAbstractScrollArea {
     Q_OBJECT
@@ -28,6 +37,8 @@ class SpiLogView final : public QAbstractScrollArea {
 
     // Adds a line (UTF-8); call EndAppend after a run of them to show them.
     void Append(std::string_view line);
+    // Adds `indent` and `line` as one line, turned into UTF-8 without heap work.
+    void Append(std::string_view indent, QStringView line);
     void EndAppend();
     void Clear();
 
@@ -59,6 +70,13 @@ class SpiLogView final : public QAbstractScrollArea {
     void ShowMoved();
     void UpdateScrollBars();
     int VisibleLines() const;
+    void LearnGlyphs();
+    // Draws `line` with its baseline's start at `at` from the glyphs learnt, if every
+    // character has one; false for a line to be laid out as text.
+    bool DrawFromGlyphs(QPainter& painter, QPointF at, std::string_view line);
+
+    static constexpr char FirstPrintable = 0x20;
+    static constexpr std::size_t Printables = 0x7f - 0x20;
 
     const std::size_t capacity_;
     std::vector<char> text_;             // capacity_ slots of LineChars
@@ -73,6 +91,13 @@ class SpiLogView final : public QAbstractScrollArea {
     int lineHeight_ = 1;
     int charWidth_ = 1;
     int ascent_ = 0;
+    QRawFont rawFont_;
+    std::array<quint32, Printables> glyphs_{};  // 0: this character is laid out as text
+    std::array<qreal, Printables> advances_{};
+    std::vector<quint32> lineGlyphs_;     // a line's glyphs and their positions, kept
+    std::vector<QPointF> linePositions_;  // from one line to the next
+    QPen pen_;                            // the text's
+    TextStamps stamps_;                   // the lines not drawn from glyphs
 };
 
 }  // namespace views

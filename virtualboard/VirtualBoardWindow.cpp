@@ -231,8 +231,7 @@ void VirtualBoardWindow::RefreshLog() {
         log_->Append({line, SpiLog::FormatLine(record, line, sizeof line)});
         if (describe_) {
             for (const QString& said : describe_(record)) {
-                const QByteArray utf8 = (QStringLiteral("    ") + said).toUtf8();
-                log_->Append({utf8.constData(), static_cast<std::size_t>(utf8.size())});
+                log_->Append("    ", said);
             }
         }
         lastLogged_ = record.sequence;

@@ -1,7 +1,6 @@
 #include "tests/fakes/ThreadAllocations.h"
 
-#include <cstdlib>
-#include <new>
+#include "tests/fakes/HeapHooks.h"
 
 namespace {
 thread_local bool counting = false;
@@ -9,6 +8,12 @@ thread_local long allocations = 0;
 }  // namespace
 
 namespace testfakes {
+
+void CountHeapAllocation() noexcept {
+    if (counting) {
+        ++allocations;
+    }
+}
 
 void StartCountingAllocations() {
     allocations = 0;
@@ -21,19 +26,3 @@ long StopCountingAllocations() {
 }
 
 }  // namespace testfakes
-
-void* operator new(std::size_t size) {
-    if (counting) {
-        ++allocations;
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
