@@ -79,7 +79,6 @@ struct RecordedThenReplayed : StackTest {
         PollOnce(40);
         Send(card2, ExtendedMapEntry, "0x05");
         ASSERT_TRUE(recording.Recorder()->Close(std::chrono::seconds(10)));
-        form->FormClose();
     }
 
     // With the script mode's parser and runner on a board of its own; the exit status.
@@ -130,7 +129,9 @@ TEST_F(RecordedThenReplayed, TheReplaySendsTheBoardWhatTheWindowSent) {
     ASSERT_GE(port2.size(), 10u);  // the demonstration's steps, then the write
     ASSERT_EQ(port2.back(), (std::vector<std::uint8_t>{0x20, 0x05}));
 
+    // The window goes, as it does when its close ends every thread; its board stays.
     holdTime.reset();
+    form.reset();
     virtualboard::VirtualBoard* replayed = nullptr;
     std::unique_ptr<BridgeStack> bridges;
     Replay(replayed, bridges);
