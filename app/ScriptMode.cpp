@@ -42,7 +42,13 @@ std::string NoBridgeReason(BridgeStack& bridges, const script::ScriptConnection&
     if (reason.empty()) {
         reason = connection.Reason();
     }
-    return reason.empty() ? "no bridge is attached" : reason;
+    if (reason.empty()) {
+        char text[32];
+        std::snprintf(text, sizeof text, "no bridge %04x:%04x", TSpiChannel::BridgeVid,
+                      TSpiChannel::BridgePid);
+        reason = text;
+    }
+    return reason;
 }
 
 // Each line of the standard input as it arrives, until it ends or the script must stop.

@@ -53,6 +53,10 @@ void ScriptRunner::Fail(int status, const std::string& what) {
 }
 
 bool ScriptRunner::Connect() {
+    // Without any bridge there is nothing to wait for.
+    if (SpiBus::Hold(board_.session.Bus())->CountDevices() <= 0) {
+        return false;
+    }
     return waiter_.WaitFor(
         [this] { return board_.connection.Connected() && board_.session.Bus().IsConnected(); },
         ConnectTimeout);
@@ -92,9 +96,8 @@ int ScriptRunner::Finish() {
         }
     }
     // Bounded by the stop timeout only: a close signal must not cut the stop short.
-    const auto deadline = std::chrono::steady_clock::now() + StopTimeout;
-    board_.session.Runners().Stop(&ports_[0], deadline);
-    board_.session.Runners().Stop(&ports_[1], deadline);
+    waiter_.WaitFor([this] { return ports_[0].runner == nullptr && ports_[1].runner == nullptr; },
+                    StopTimeout, ScriptWaiter::Ends::OnlyInTime);
     if (board_.log != nullptr) {
         board_.log->CloseFile();
     }
@@ -246,7 +249,8 @@ bool ScriptRunner::StopRunner(int port) {
         return true;
     }
     demo.runner->Terminate();
-    return waiter_.WaitFor([&demo] { return demo.runner == nullptr; }, StopTimeout);
+    return waiter_.WaitFor([&demo] { return demo.runner == nullptr; }, StopTimeout,
+                           ScriptWaiter::Ends::OnlyInTime);
 }
 
 std::string ScriptRunner::Stop(int port) {

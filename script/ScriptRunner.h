@@ -58,7 +58,7 @@ class ScriptRunner {
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
     // Waits (ConnectTimeout at most) until the monitor has connected to the bridge. False
-    // when it did not: no bridge, or one that cannot be opened.
+    // at once without any bridge, and when one could not be opened in that time.
     bool Connect();
     // Runs one command and tells its result. False when the script must end here.
     bool Run(const ScriptCommand& command);

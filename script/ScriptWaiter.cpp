@@ -14,7 +14,8 @@ void ScriptWaiter::RunPending() {
     }
 }
 
-bool ScriptWaiter::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+bool ScriptWaiter::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                           Ends ends) {
     platform::Clock& clock = platform::CurrentClock();
     const std::int64_t deadline = clock.NowUs() + timeout.count() * 1000;
     for (;;) {
@@ -23,7 +24,7 @@ bool ScriptWaiter::WaitFor(const std::function<bool()>& done, std::chrono::milli
             return true;
         }
         const std::int64_t left = deadline - clock.NowUs();
-        if (interrupted_ || left <= 0) {
+        if ((interrupted_ && ends == Ends::OnInterrupt) || left <= 0) {
             return false;
         }
         clock.SleepUs(std::min<std::int64_t>(left, StepMs * 1000));

@@ -15,9 +15,13 @@ class ScriptWaiter {
 
     explicit ScriptWaiter(Pump pump = {}) : pump_(std::move(pump)) {}
 
+    enum class Ends { OnInterrupt, OnlyInTime };
+
     // Until `done` holds (tested after each step; null: never), `timeout` has passed or
-    // Interrupt was called. True when `done` held.
-    bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+    // Interrupt was called (unless OnlyInTime: a stop that must be waited for). True when
+    // `done` held.
+    bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                 Ends ends = Ends::OnInterrupt);
     // One round of hand-overs and the pump, without waiting.
     void RunPending();
 

@@ -13,6 +13,7 @@
 #include "app/main_form.h"
 #include "bus/Unit1.h"
 #include "card/testCard.h"
+#include "tests/app/ScriptRun.h"
 #include "tests/app/StackFixture.h"
 #include "tests/support/VirtualClock.h"
 
@@ -97,6 +98,17 @@ INSTANTIATE_TEST_SUITE_P(BoardChoiceTest, SerialChoice,
                                            Choice{"VB0000000001", 1, "VB0000000001"},
                                            Choice{"VB0000000002", 2, "VB0000000002"}),
                          ChoiceName);
+
+TEST_P(SerialChoice, AScriptsWriteReachesTheChosenBoardOnly) {
+    const Choice& choice = GetParam();
+    BridgeStack bridges(TwoBoards(choice.serial), nullptr, virtualboard::Pacing::Accounted);
+    std::string printed;
+    EXPECT_EQ(RunScriptOn(bridges, "write 2 0x1b 0x27\n", printed), 0) << printed;
+    const int other = choice.boardWritten == 1 ? 2 : 1;
+    EXPECT_EQ(bridges.BoardNumbered(choice.boardWritten)->Snapshot(2).registers[0x1b], 0x27);
+    EXPECT_NE(bridges.BoardNumbered(other)->Snapshot(2).registers[0x1b], 0x27);
+    EXPECT_TRUE(bridges.BoardNumbered(other)->WireLog().Records().empty());
+}
 
 TEST_F(StackTest, AfterAnUnplugTheMonitorWaitsForTheSameSerialNumber) {
     Build(TwoBoards("VB0000000002"));

@@ -320,29 +320,42 @@ TEST_F(WindowTest, ABridgeErrorWhileStillPluggedInAsksInTheTooltipToPlugTheBoard
     EXPECT_EQ(form->Label1->toolTip(), "the bridge applied 1 bit/s");  // the driver's to take back
 }
 
-TEST_F(WindowTest, AnSpiLogThatCannotBeWrittenIsToldOnStandardErrorAndInABoxThatWaitsForNoOne) {
+TEST_F(WindowTest, AnSpiLogOrRecordingThatCannotBeWrittenIsToldOnStandardErrorAndInABox) {
     Build(0);
-    std::vector<QString> boxes;
-    const platform::ScopedMessageCapture capture(
-        [&](const QString& text) { boxes.push_back(text); });
-    std::FILE* err = std::tmpfile();
-    ASSERT_NE(err, nullptr);
-    // From the log's writer thread, which must not wait for the window.
-    platform::ErrorLineWriter errLines(::fileno(err), "vt441x-tester: ");
-    std::thread writerLike(
-        [&] { ReportSpiLogTrouble("the SPI log file \"x\" stopped: EIO", errLines); });
-    writerLike.join();
-    EXPECT_TRUE(boxes.empty());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "SPI日志无法写入：the SPI log file \"x\" stopped: EIO");
+    struct FileTrouble {
+        void (*report)(const std::string&, platform::ErrorLineWriter&);
+        const char* reason;
+        const char* box;
+    };
+    const FileTrouble troubles[] = {
+        {ReportSpiLogTrouble, "the SPI log file \"x\" stopped: EIO",
+         "SPI日志无法写入：the SPI log file \"x\" stopped: EIO"},
+        {ReportRecordingTrouble, "the recording \"r\" stopped: EIO",
+         "录制文件无法写入：the recording \"r\" stopped: EIO"},
+    };
+    for (const FileTrouble& trouble : troubles) {
+        SCOPED_TRACE(trouble.reason);
+        std::vector<QString> boxes;
+        const platform::ScopedMessageCapture capture(
+            [&](const QString& text) { boxes.push_back(text); });
+        std::FILE* err = std::tmpfile();
+        ASSERT_NE(err, nullptr);
+        // From the file's writer thread, which must not wait for the window.
+        platform::ErrorLineWriter errLines(::fileno(err), "vt441x-tester: ");
+        std::thread writerLike([&] { trouble.report(trouble.reason, errLines); });
+        writerLike.join();
+        EXPECT_TRUE(boxes.empty());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], trouble.box);
 
-    ASSERT_TRUE(errLines.Flush(std::chrono::seconds(10)));  // a file has a writer thread
-    std::rewind(err);
-    char line[128] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
-    EXPECT_STREQ(line, "vt441x-tester: the SPI log file \"x\" stopped: EIO\n");
-    std::fclose(err);
+        ASSERT_TRUE(errLines.Flush(std::chrono::seconds(10)));  // a file has a writer thread
+        std::rewind(err);
+        char line[128] = {};
+        ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
+        EXPECT_EQ(std::string(line), std::string("vt441x-tester: ") + trouble.reason + "\n");
+        std::fclose(err);
+    }
 }
 
 TEST_F(WindowTest, ANoticeBoxWaitsForNoOneAndDoesNotKeepTheProgramOpen) {

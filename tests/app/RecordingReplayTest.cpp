@@ -17,9 +17,7 @@
 #include "app/WindowRecording.h"
 #include "app/main_form.h"
 #include "card/testCard.h"
-#include "script/ScriptParser.h"
-#include "script/ScriptRunner.h"
-#include "session/Session.h"
+#include "tests/app/ScriptRun.h"
 #include "tests/app/StackFixture.h"
 #include "tests/support/VirtualClock.h"
 
@@ -79,42 +77,6 @@ struct RecordedThenReplayed : StackTest {
         PollOnce(40);
         Send(card2, ExtendedMapEntry, "0x05");
         ASSERT_TRUE(recording.Recorder()->Close(std::chrono::seconds(10)));
-        form->FormClose();
-    }
-
-    // With the script mode's parser and runner on a board of its own; the exit status.
-    int Replay(virtualboard::VirtualBoard*& board, std::unique_ptr<BridgeStack>& bridges) {
-        const script::ScriptParser::Script parsed =
-            script::ScriptParser(true).ParseAll(ReadFile(path));
-        for (const script::ParseError& error : parsed.errors) {
-            ADD_FAILURE() << error.line << ":" << error.column << ": " << error.what;
-        }
-        bridges = std::make_unique<BridgeStack>(VirtualBoardOptions(), nullptr,
-                                                virtualboard::Pacing::Accounted);
-        board = bridges->Board();
-        Session session(bridges->Library(), bridges->Wiring());
-        script::ScriptConnection connection;
-        session.StartMonitor(connection);
-        script::ScriptWaiter waiter;
-        std::string printed;
-        const script::ScriptOutput output(false,
-                                          [&printed](const std::string& line) { printed += line; });
-        int status = -1;
-        {
-            script::ScriptRunner runner(
-                {session, connection, bridges->Expected(), bridges->Log(), board, {}}, waiter,
-                output);
-            EXPECT_TRUE(runner.Connect());
-            for (const script::ScriptCommand& command : parsed.commands) {
-                if (!runner.Run(command)) {
-                    break;
-                }
-            }
-            status = runner.Finish();
-        }
-        EXPECT_TRUE(session.Stop(std::chrono::steady_clock::now() + std::chrono::seconds(5)));
-        EXPECT_EQ(status, 0) << printed;
-        return status;
     }
 };
 
@@ -130,11 +92,13 @@ TEST_F(RecordedThenReplayed, TheReplaySendsTheBoardWhatTheWindowSent) {
     ASSERT_GE(port2.size(), 10u);  // the demonstration's steps, then the write
     ASSERT_EQ(port2.back(), (std::vector<std::uint8_t>{0x20, 0x05}));
 
+    // The window goes, as it does when its close ends every thread; its board stays.
     holdTime.reset();
-    virtualboard::VirtualBoard* replayed = nullptr;
-    std::unique_ptr<BridgeStack> bridges;
-    Replay(replayed, bridges);
-    ASSERT_NE(replayed, nullptr);
+    form.reset();
+    BridgeStack bridges(VirtualBoardOptions(), nullptr, virtualboard::Pacing::Accounted);
+    std::string printed;
+    EXPECT_EQ(RunScriptOn(bridges, ReadFile(path), printed), 0) << printed;
+    virtualboard::VirtualBoard* replayed = bridges.Board();
     EXPECT_EQ(CommandsOn(*replayed, 1), port1);
     const Wire again = CommandsOn(*replayed, 2);
     ASSERT_FALSE(again.empty());
