@@ -323,18 +323,25 @@ TEST_F(WindowTest, ABridgeErrorWhileStillPluggedInAsksInTheTooltipToPlugTheBoard
 TEST_F(WindowTest, AnSpiLogOrRecordingThatCannotBeWrittenIsToldOnStandardErrorAndInABox) {
     Build(0);
     struct FileTrouble {
-        void (*report)(const std::string&, platform::ErrorLineWriter&);
+        void (*report)(const platform::Reason&, platform::ErrorLineWriter&);
         const char* reason;
+        const char* chinese;
         const char* box;
     };
+    // The box in the window's language (here Chinese), the standard error in English.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const std::shared_ptr<void> restore(nullptr,
+                                        [&previous](void*) { QLocale::setDefault(previous); });
     const FileTrouble troubles[] = {
-        {ReportSpiLogTrouble, "the SPI log file \"x\" stopped: EIO",
-         "SPI日志无法写入：the SPI log file \"x\" stopped: EIO"},
-        {ReportRecordingTrouble, "the recording \"r\" stopped: EIO",
-         "录制文件无法写入：the recording \"r\" stopped: EIO"},
+        {ReportSpiLogTrouble, "the SPI log file \"x\" stopped: EIO", "SPI日志文件\"x\"已停止：EIO",
+         "SPI日志无法写入：SPI日志文件\"x\"已停止：EIO"},
+        {ReportRecordingTrouble, "the recording \"r\" stopped: EIO", "操作记录\"r\"已停止：EIO",
+         "录制文件无法写入：操作记录\"r\"已停止：EIO"},
     };
     for (const FileTrouble& trouble : troubles) {
         SCOPED_TRACE(trouble.reason);
+        const platform::Reason reason = platform::Reason::Of(trouble.reason, trouble.chinese);
         std::vector<QString> boxes;
         const platform::ScopedMessageCapture capture(
             [&](const QString& text) { boxes.push_back(text); });
@@ -342,7 +349,7 @@ TEST_F(WindowTest, AnSpiLogOrRecordingThatCannotBeWrittenIsToldOnStandardErrorAn
         ASSERT_NE(err, nullptr);
         // From the file's writer thread, which must not wait for the window.
         platform::ErrorLineWriter errLines(::fileno(err), "vt441x-tester: ");
-        std::thread writerLike([&] { trouble.report(trouble.reason, errLines); });
+        std::thread writerLike([&] { trouble.report(reason, errLines); });
         writerLike.join();
         EXPECT_TRUE(boxes.empty());
         QCoreApplication::processEvents();
