@@ -97,7 +97,7 @@ TEST_F(RecordedThenReplayed, TheReplaySendsTheBoardWhatTheWindowSent) {
     form.reset();
     BridgeStack bridges(VirtualBoardOptions(), nullptr, virtualboard::Pacing::Accounted);
     std::string printed;
-    EXPECT_EQ(RunScriptOn(bridges, ReadFile(path), printed), 0) << printed;
+    EXPECT_EQ(RunScriptOn(bridges, ReadFile(path), printed, &clock), 0) << printed;
     virtualboard::VirtualBoard* replayed = bridges.Board();
     EXPECT_EQ(CommandsOn(*replayed, 1), port1);
     const Wire again = CommandsOn(*replayed, 2);
