@@ -74,6 +74,27 @@ long WriteConsoleText(HANDLE console, const char* data, std::size_t size) {
     return count;
 }
 
+// The system's write, whose errors the C library leaves vague: a pipe whose reader went away
+// fails with ERROR_NO_DATA, which it does not name EPIPE.
+long WriteHandle(HANDLE handle, const char* data, std::size_t size) {
+    DWORD written = 0;
+    if (WriteFile(handle, data, static_cast<DWORD>(std::min<std::size_t>(size, INT_MAX)), &written,
+                  nullptr)) {
+        return static_cast<long>(written);
+    }
+    switch (TroubleOfSystem(GetLastError())) {
+        case FileDescriptor::Trouble::ReaderGone:
+            errno = EPIPE;
+            break;
+        case FileDescriptor::Trouble::NoRoom:
+            errno = ENOSPC;
+            break;
+        default:
+            errno = EIO;
+    }
+    return -1;
+}
+
 LineWriterThread::WriteFunction WriteFor(int number) {
     const HANDLE handle = HandleOf(number);
     DWORD mode = 0;
@@ -82,7 +103,9 @@ LineWriterThread::WriteFunction WriteFor(int number) {
             return WriteConsoleText(handle, data, size);
         };
     }
-    return {};  // the system's write
+    return [handle](int, const char* data, std::size_t size) {
+        return WriteHandle(handle, data, size);
+    };
 }
 
 }  // namespace
