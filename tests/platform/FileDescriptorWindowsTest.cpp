@@ -62,12 +62,21 @@ int FillUntilRefused(FileDescriptor& out, FileDescriptor::Error& error, int limi
     return limit;
 }
 
-TEST(FileDescriptorWindows, LinesReachThePipeInTheirOrder) {
+// The program's end of a pipe, as it writes its standard output there.
+struct PipeOut : ::testing::Test {
     Pipe pipe;
-    ASSERT_GE(pipe.writeEnd, 0);
+    FileDescriptor out;
+
+    void SetUp() override {
+        ASSERT_GE(pipe.writeEnd, 0);
+        FileDescriptor::Error error;
+        out = FileDescriptor::OwnNonBlockingCopy(pipe.writeEnd, &error);
+        ASSERT_TRUE(out.IsOpen()) << error.text;
+    }
+};
+
+TEST_F(PipeOut, LinesReachThePipeInTheirOrder) {
     FileDescriptor::Error error;
-    FileDescriptor out = FileDescriptor::OwnNonBlockingCopy(pipe.writeEnd, &error);
-    ASSERT_TRUE(out.IsOpen()) << error.text;
     EXPECT_FALSE(out.IsRegularFile());
     EXPECT_EQ(out.Write("one\n", 4, &error), 4u);
     EXPECT_EQ(out.Write("two\n", 4, &error), 4u);
@@ -75,11 +84,7 @@ TEST(FileDescriptorWindows, LinesReachThePipeInTheirOrder) {
     EXPECT_TRUE(out.Flush(10s));
 }
 
-TEST(FileDescriptorWindows, APipeNobodyReadsRefusesOnceTheQueueIsFullWithoutHoldingTheWriter) {
-    Pipe pipe;
-    ASSERT_GE(pipe.writeEnd, 0);
-    FileDescriptor out = FileDescriptor::OwnNonBlockingCopy(pipe.writeEnd, nullptr);
-    ASSERT_TRUE(out.IsOpen());
+TEST_F(PipeOut, APipeNobodyReadsRefusesOnceTheQueueIsFullWithoutHoldingTheWriter) {
     FileDescriptor::Error error;
     // The queue and the pipe's buffer hold a few dozen pieces; far fewer than the limit.
     const int taken = FillUntilRefused(out, error, 10000);
@@ -88,11 +93,7 @@ TEST(FileDescriptorWindows, APipeNobodyReadsRefusesOnceTheQueueIsFullWithoutHold
     EXPECT_FALSE(out.WaitForRoom(0ms));
 }
 
-TEST(FileDescriptorWindows, AReaderThatWentAwayIsTold) {
-    Pipe pipe;
-    ASSERT_GE(pipe.writeEnd, 0);
-    FileDescriptor out = FileDescriptor::OwnNonBlockingCopy(pipe.writeEnd, nullptr);
-    ASSERT_TRUE(out.IsOpen());
+TEST_F(PipeOut, AReaderThatWentAwayIsTold) {
     pipe.CloseReadEnd();
     FileDescriptor::Error error;
     // The writer's thread finds the reader gone at its first write; until then pieces queue.
