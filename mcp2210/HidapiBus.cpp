@@ -1,6 +1,6 @@
 #include "mcp2210/HidapiBus.h"
 
-#include <hidapi/hidapi.h>
+#include <hidapi.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mcp2210/HidapiDevice.h"
+#include "platform/HidOpenRefusal.h"
 #include "platform/HidrawPresence.h"
 
 namespace mcp2210 {
@@ -33,7 +34,8 @@ std::string HidapiError() {
 }
 
 // The node exists but this user may not read and write it: the usual state of a freshly
-// installed Linux system, fixed by the udev rule.
+// installed Linux system, fixed by the udev rule. Windows has no such rule: its HID driver
+// is built in and lets every user open the device.
 bool PermissionDenied(const std::string& path, int openErrno) {
     return openErrno == EACCES || openErrno == EPERM || platform::HidrawAccessDenied(path);
 }
@@ -42,6 +44,10 @@ std::string OpenFailure(const std::string& path, int openErrno) {
     if (PermissionDenied(path, openErrno)) {
         return "permission denied on " + path + ": install the udev rule " + HidapiBus::UdevRule +
                " (see README, \"Using a real board on Linux\") and replug the board";
+    }
+    if (platform::WhyHidOpenRefused(path) == platform::HidOpenRefusal::HeldByAnotherProgram) {
+        return "the bridge " + path +
+               " is held by another program: close the program that uses it and try again";
     }
     std::string reason = "cannot open " + path;
     if (openErrno != 0) {

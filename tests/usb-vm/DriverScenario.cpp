@@ -3,7 +3,7 @@
 // 1,000 back-to-back transfers with no failure; pin reads follow key presses made on the
 // device side. Then the driver's own cost: one WriteRead of the SPI channel against the same
 // two report exchanges (and the same wait for the wire) made with bare hidapi calls.
-#include <hidapi/hidapi.h>
+#include <hidapi.h>
 
 #include <algorithm>
 #include <chrono>
