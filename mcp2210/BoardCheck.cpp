@@ -23,7 +23,14 @@ constexpr std::uint32_t CheckRate = 64000;
 constexpr std::uint16_t CsToDataSteps = 3;  // 300 us
 constexpr std::uint8_t SpiMode = 3;
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Checked as the C library the program calls formats: MinGW's own, which knows %z as GNU's
+// does, unlike the Windows one that "printf" names there.
+#if defined(__MINGW32__)
+#define VT_PRINTF_FORMAT gnu_printf
+#else
+#define VT_PRINTF_FORMAT printf
+#endif
+std::string Format(const char* format, ...) __attribute__((format(VT_PRINTF_FORMAT, 1, 2)));
 std::string Format(const char* format, ...) {
     char text[256];
     va_list args;

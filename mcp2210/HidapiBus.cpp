@@ -1,6 +1,6 @@
 #include "mcp2210/HidapiBus.h"
 
-#include <hidapi/hidapi.h>
+#include <hidapi.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mcp2210/HidapiDevice.h"
+#include "platform/HidOpenRefusal.h"
 #include "platform/HidrawPresence.h"
 
 namespace mcp2210 {
@@ -45,7 +46,8 @@ std::string HidapiError() {
 }
 
 // The node exists but this user may not read and write it: the usual state of a freshly
-// installed Linux system, fixed by the udev rule.
+// installed Linux system, fixed by the udev rule. Windows has no such rule: its HID driver
+// is built in and lets every user open the device.
 bool PermissionDenied(const std::string& path, int openErrno) {
     return openErrno == EACCES || openErrno == EPERM || platform::HidrawAccessDenied(path);
 }
@@ -58,6 +60,12 @@ platform::Reason OpenFailure(const std::string& path, int openErrno) {
             "没有打开%1的权限：请安装udev规则%2（见README中在Linux上使用真实接口板的一节），"
             "然后重新插上接口板",
             {path, HidapiBus::UdevRule});
+    }
+    if (platform::WhyHidOpenRefused(path) == platform::HidOpenRefusal::HeldByAnotherProgram) {
+        return platform::Reason::Of(
+            "the bridge %1 is held by another program: close the program that uses it and try "
+            "again",
+            "接口板%1正被另一个程序占用：请关闭使用它的程序后再试", {path});
     }
     platform::Reason reason = platform::Reason::Of("cannot open %1", "无法打开%1", {path});
     if (openErrno != 0) {

@@ -10,7 +10,8 @@
 
 namespace mcp2210 {
 
-// Real HID devices through hidapi's hidraw backend. Initialises hidapi on construction and
+// Real HID devices through hidapi (its hidraw backend on Linux, the system's HID driver on
+// Windows). Initialises hidapi on construction and
 // shuts it down on destruction, so one instance serves the whole process and outlives every
 // device it opened. When hidapi cannot start, the bus holds no device and says why.
 class HidapiBus final : public hid::HidBus {
@@ -32,7 +33,8 @@ class HidapiBus final : public hid::HidBus {
     // The attached bridges with their node paths and strings, from the same scan as Count.
     std::vector<hid::DeviceEntry> List(std::uint16_t vendorId, std::uint16_t productId) override;
     // On failure `whyNot` says what went wrong; when the node may not be opened by this
-    // user it names the udev rule as the fix.
+    // user it names the udev rule as the fix (Linux), and when another program holds the
+    // device it says so (Windows).
     std::unique_ptr<hid::HidDevice> Open(std::uint16_t vendorId, std::uint16_t productId, int index,
                                          std::string* whyNot) override;
     std::unique_ptr<hid::HidDevice> OpenWithReason(std::uint16_t vendorId, std::uint16_t productId,

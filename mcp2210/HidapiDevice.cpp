@@ -1,6 +1,6 @@
 #include "mcp2210/HidapiDevice.h"
 
-#include <hidapi/hidapi.h>
+#include <hidapi.h>
 
 #include <algorithm>
 #include <array>

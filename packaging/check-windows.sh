@@ -71,7 +71,10 @@ unzip -q "$zip" -d "$unpacked"
 program=$(ls "$unpacked"/vt441x-tester-*-win64/vt441x-tester.exe)
 
 # The unpacked program in a real window, in a Wine prefix without any path to the build.
+# The prefix is made first and its processes ended: made without a display, its desktop
+# process would stay without one, and no window could be created.
 vt_wine_start "$unpacked/wine"
+vt_wine_stop
 launcher=$unpacked/vt441x-tester
 printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$program" >"$launcher"
 chmod +x "$launcher"

@@ -38,7 +38,7 @@ ErrorLineWriter::ErrorLineWriter(int fd, std::string prefix,
 ErrorLineWriter::~ErrorLineWriter() = default;
 
 bool ErrorLineWriter::Flush(std::chrono::milliseconds timeout) {
-    return file_ == nullptr || file_->Drain(timeout);
+    return file_ != nullptr ? file_->Drain(timeout) : out_.Flush(timeout);
 }
 
 std::shared_ptr<ErrorLineWriter> ErrorLineWriter::ForStandardError(std::string prefix) {

@@ -42,8 +42,8 @@ class ErrorLineWriter {
     // a pipe takes in one piece), or drops them. True when written (for a file: queued).
     bool Write(std::string_view text);
 
-    // Waits at most `timeout` until what was written has reached the descriptor: at once
-    // but for a file. True when so.
+    // Waits at most `timeout` until what was written has reached the descriptor: at once but
+    // for a file, or where a thread writes a pipe (Windows). True when so.
     bool Flush(std::chrono::milliseconds timeout);
 
   private:

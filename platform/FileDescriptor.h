@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -11,6 +12,11 @@ namespace platform {
 // writer wait (but a SharedCopy, which is as the program was given it): the SPI log's file and
 // the standard error's lines are written by threads that may hold the bus lock or whose stop
 // is bounded.
+//
+// On Windows, where a pipe or a console cannot be written without waiting, such a descriptor
+// opened here is written by a thread of its own (LineWriterThread) from a queue of a fixed
+// size: a write that finds no room in the queue takes nothing (WouldBlock), and WaitForRoom
+// waits for the queue, never for the pipe.
 class FileDescriptor {
   public:
     static constexpr int StandardOutput = 1;
@@ -30,6 +36,9 @@ class FileDescriptor {
         std::string text;  // the system's words for it
         int number = 0;    // the system's number for it (errno), 0 for none
     };
+
+    // The C library's error `number` (an errno) as an Error.
+    static Error ErrorOf(int number);
 
     // Bytes a pipe takes in one piece or not at all.
     static std::size_t AtomicWriteBytes();
@@ -68,17 +77,26 @@ class FileDescriptor {
     // Waits at most `wait` until a write would not wait: there is room, or the write would
     // fail at once. True when so.
     bool WaitForRoom(std::chrono::milliseconds wait) const;
+    // Waits at most `wait` until what Write took has reached the system: at once but for a
+    // descriptor that a thread writes (Windows). True when so.
+    bool Flush(std::chrono::milliseconds wait) const;
     // The file's size, or -1 with `error`.
     std::int64_t Size(Error* error) const;
     // Cuts the file back to `size` bytes.
     bool CutTo(std::int64_t size, Error* error);
     void Close();
-    // Hands the descriptor over, no longer owned; -1 when closed.
+    // Hands the descriptor over, no longer owned; -1 when closed. A descriptor that a thread
+    // writes (Windows) is not handed over: it is closed, and -1 returned.
     int Release();
 
   private:
+    // Windows: `number`, written by a thread of its own unless it is a regular file.
+    static FileDescriptor WrittenByThreadUnlessFile(int number);
+
     int number_ = -1;
     bool mayBlock_ = false;
+    // Windows: the thread that writes a pipe or console, which owns number_; null elsewhere.
+    std::shared_ptr<class LineWriterThread> writer_;
 };
 
 }  // namespace platform

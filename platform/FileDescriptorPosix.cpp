@@ -16,25 +16,9 @@ namespace {
 
 constexpr int AppendFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
-FileDescriptor::Trouble TroubleOf(int error) {
-    using Trouble = FileDescriptor::Trouble;
-    switch (error) {
-        case EAGAIN:
-            return Trouble::WouldBlock;
-        case EPIPE:
-            return Trouble::ReaderGone;
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return Trouble::NoRoom;
-        default:
-            return Trouble::Failed;
-    }
-}
-
 void Tell(FileDescriptor::Error* error, int number) {
     if (error != nullptr) {
-        *error = {TroubleOf(number), std::strerror(number), number};
+        *error = FileDescriptor::ErrorOf(number);
     }
 }
 
@@ -47,18 +31,6 @@ bool IsFifo(const std::string& path) {
 
 std::size_t FileDescriptor::AtomicWriteBytes() {
     return PIPE_BUF;
-}
-
-FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
-    : number_(std::exchange(other.number_, -1)), mayBlock_(other.mayBlock_) {}
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-        Close();
-        number_ = std::exchange(other.number_, -1);
-        mayBlock_ = other.mayBlock_;
-    }
-    return *this;
 }
 
 FileDescriptor FileDescriptor::OpenToAppend(const std::string& path, bool create, Error* error) {

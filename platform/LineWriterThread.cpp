@@ -34,21 +34,26 @@ struct LineWriterThread::State {
     std::string queue;
     std::uint64_t added = 0;    // bytes queued, ever
     std::uint64_t settled = 0;  // of them written or given up
+    int failure = 0;            // the first failed write's errno
     bool stopping = false;
     SteadyClock::time_point stopBy{};
     bool ended = false;
 
-    // Without the mutex: writes `batch` whole unless the descriptor fails.
-    void WriteOut(const std::string& batch) const {
+    // Without the mutex: writes `batch` whole unless the descriptor fails; the errno of the
+    // failure, or 0.
+    int WriteOut(const std::string& batch) const {
         std::size_t done = 0;
         while (done < batch.size()) {
             const long n = write(fd, batch.data() + done, batch.size() - done);
             if (n > 0) {
                 done += static_cast<std::size_t>(n);
-            } else if (n == 0 || errno != EINTR) {
-                return;
+            } else if (n == 0) {
+                return ENOSPC;  // took nothing and told nothing: no room
+            } else if (errno != EINTR) {
+                return errno;
             }
         }
+        return 0;
     }
 };
 
@@ -84,6 +89,11 @@ bool LineWriterThread::Drain(std::chrono::milliseconds timeout) {
     return s.progress.wait_for(lock, timeout, [&] { return s.settled >= target; });
 }
 
+int LineWriterThread::WriteError() const {
+    const std::lock_guard<std::mutex> hold(state_->mutex);
+    return state_->failure;
+}
+
 bool LineWriterThread::Close(std::chrono::milliseconds timeout) {
     closed_ = true;
     return StopWithin(thread_, *state_, timeout);
@@ -102,8 +112,11 @@ void LineWriterThread::Run(std::shared_ptr<State> state) {
         }
         batch.swap(s.queue);
         lock.unlock();
-        s.WriteOut(batch);
+        const int failure = s.WriteOut(batch);
         lock.lock();
+        if (s.failure == 0) {
+            s.failure = failure;
+        }
         s.settled += batch.size();
         batch.clear();
         s.progress.notify_all();

@@ -40,6 +40,10 @@ class LineWriterThread {
     // after a write error). True when so.
     bool Drain(std::chrono::milliseconds timeout);
 
+    // The errno of the first write that failed, 0 while none did (a pipe whose reader went
+    // away: EPIPE). Lines queued after it are taken and given up.
+    int WriteError() const;
+
     // Writes what it still can within `timeout`, then ends the thread. True when the thread
     // ended; false when a write kept it, and it was given up.
     bool Close(std::chrono::milliseconds timeout);

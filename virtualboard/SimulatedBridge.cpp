@@ -92,9 +92,10 @@ chip::SimulatedChip& SimulatedBridge::Chip(int port) const {
 
 bool SimulatedBridge::Answer(const Report& request, Report& response, std::uint64_t generation,
                              std::int64_t* lateUs) {
-    // The record of a transfer that ends, for the hook after the lock is let go: one per
-    // thread, whose vectors keep their room, so a transfer costs no heap work.
-    thread_local TransferRecord completed;
+    // The record of a transfer that ends, for the hook after the lock is let go: lent by the
+    // pool, whose records keep their vectors' room, so a transfer costs no heap work.
+    TransferRecordPool::Lease lease = records_.Take();
+    TransferRecord& completed = lease.Record();
     bool ended = false;
     TransferHook hook;  // a copy (the board's captures one pointer, kept without the heap)
     {

@@ -11,6 +11,7 @@
 #include "virtualboard/FaultPlan.h"
 #include "virtualboard/NonVolatileMemory.h"
 #include "virtualboard/SpiEngine.h"
+#include "virtualboard/TransferRecordPool.h"
 
 namespace virtualboard {
 
@@ -176,6 +177,7 @@ class SimulatedBridge {
 
     BridgeCounters counters_;
     TransferHook hook_;
+    TransferRecordPool records_;  // its own lock: leases end after mutex_ is let go
 };
 
 }  // namespace virtualboard

@@ -9,7 +9,9 @@
 #include "bus/SpiBus.h"
 #include "demos/tests.h"
 #include "mcp2210/Mcp2210Library.h"
+#include "platform/LocalTime.h"
 #include "platform/MainThread.h"
+#include "tests/support/TimeZone.h"
 #include "tests/support/VirtualClock.h"
 #include "virtualboard/VirtualBoard.h"
 
@@ -43,10 +45,7 @@ struct BoardDemos : ::testing::Test {
     SpiBus bus{library};
     bool ended = false;
 
-    static void SetUpTestSuite() {
-        setenv("TZ", "UTC0", 1);
-        tzset();
-    }
+    static void SetUpTestSuite() { testsupport::UseUtcTimeZone(); }
 
     void SetUp() override {
         SpiBus::Hold hold(bus);
@@ -109,8 +108,7 @@ TEST_F(BoardDemos, DateAndTimeOnSixDigitsShowsTheTimeAndFollowsTheSeconds) {
     board.SetChipModel(Port, 1);  // six digits
     Run(8, 0, 6, {5500, 6500, 67500}, [&](const chip::ChipSnapshot& chip, std::int64_t at) {
         const std::time_t now = clock.WallTime();
-        std::tm local{};
-        localtime_r(&now, &local);
+        const std::tm local = platform::LocalTime(now);
         char text[16];
         std::snprintf(text, sizeof text, "%02d.%02d.%02d", local.tm_hour, local.tm_min,
                       local.tm_sec);

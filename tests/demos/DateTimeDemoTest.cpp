@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/demos/DemoBench.h"
+#include "tests/support/TimeZone.h"
 
 namespace {
 
@@ -53,8 +54,7 @@ void Add(std::vector<Sent>& sent, std::int64_t at, const std::vector<Cmd>& comma
 class DateTimeDemo : public DemoBench {
   protected:
     void SetUp() override {
-        setenv("TZ", "UTC0", 1);  // before any runner starts
-        tzset();
+        testsupport::UseUtcTimeZone();  // before any runner starts
     }
 };
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The program's options as a shell sees them: which stream, which exit code.
-#   tests/e2e/options.sh PROGRAM VERSION
+#   tests/e2e/options.sh PROGRAM VERSION [RUNNER...]
+# RUNNER: the command that runs PROGRAM, with its arguments (wine for a Windows build).
 set -uo pipefail
 program=$1
 version=$2
+runner=("${@:3}")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -14,7 +16,7 @@ expect() {
   local name=$1 code=$2 out_pattern=$3 err_pattern=$4
   shift 4
   local status=0
-  "$program" "$@" >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
+  "${runner[@]}" "$program" "$@" >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
   local problem=""
   [ "$status" -eq "$code" ] || problem+=" exit $status, not $code;"
   if [ -z "$out_pattern" ]; then

@@ -11,6 +11,7 @@
 #include "mcp2210/Mcp2210Library.h"
 #include "platform/MainThread.h"
 #include "tests/expected/OtherChoicesChip.h"
+#include "tests/support/TimeZone.h"
 #include "tests/support/VirtualClock.h"
 #include "virtualboard/VirtualBoard.h"
 
@@ -90,8 +91,7 @@ struct DemoCase {
 // Each demonstration's first cycle, fed the same traffic: whatever the expected display
 // knows equals the simulated chip, and it knows the digits the demonstration wrote.
 TEST(ExpectedDisplayOnTheVirtualBoard, AfterEachDemonstrationsFirstCycleItMatchesTheBoardsChip) {
-    setenv("TZ", "UTC0", 1);
-    tzset();
+    testsupport::UseUtcTimeZone();
     const DemoCase cases[] = {
         {0, 0, 3, 12'000},  // 1000 values of 10 ms, a second's pause
         {1, 2, 3, 12'000},  //

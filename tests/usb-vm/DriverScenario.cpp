@@ -5,7 +5,7 @@
 // two report exchanges (and the same wait for the wire) made with bare hidapi calls. Last, the
 // same board switched to the coarse bridge, whose 0x40 answer repeats the request: the driver
 // reads the applied rate with 0x41, keeps it across changes of port, and the board works.
-#include <hidapi/hidapi.h>
+#include <hidapi.h>
 
 #include <algorithm>
 #include <chrono>

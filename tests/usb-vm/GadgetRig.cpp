@@ -1,6 +1,6 @@
 #include "tests/usb-vm/GadgetRig.h"
 
-#include <hidapi/hidapi.h>
+#include <hidapi.h>
 #include <unistd.h>
 
 #include <array>

@@ -4,7 +4,7 @@
 // kernel's own USB timeout. First measured with bare hidapi writes (how long one write waits);
 // then every call of the driver must still end within about its second and fail, and the
 // calls succeed again once the device reads again.
-#include <hidapi/hidapi.h>
+#include <hidapi.h>
 
 #include <algorithm>
 #include <array>

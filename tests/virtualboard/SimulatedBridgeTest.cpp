@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -339,6 +340,59 @@ TEST_F(BridgeTest, CountersCountExchangesByCommand) {
     EXPECT_GT(c.clockingUs, 0);
     bridge.ResetCounters();
     EXPECT_EQ(bridge.Counters().exchanges, 0u);
+}
+
+// --- answering threads ---
+
+// One two-byte transfer on port 1 carrying `value`, on the calling thread: its one packet
+// ends it on the wire (and runs the hook), the next report hands back what it received.
+void EndTransfer(BridgeTest& test, std::uint8_t value) {
+    test.Ask(vbtest::TransferRequest({0x1b, value}));
+    test.Frame();
+    test.Ask(vbtest::TransferRequest());
+}
+
+// Every transfer on a thread of its own, started and ended one after another, as the
+// demonstrations' threads are: a record the bridge kept per thread would be freed at each
+// thread's end, and its vectors with it.
+TEST_F(BridgeTest, TransfersOnThreadsThatStartAndEndOneAfterAnotherAreEachToldOnce) {
+    std::vector<std::vector<std::uint8_t>> seen;
+    bridge.SetTransferHook([&](const TransferRecord& record) { seen.push_back(record.tx); });
+    SetUpPorts(0x1fe, 2);
+    constexpr int Threads = 200;
+    for (int i = 0; i < Threads; ++i) {
+        std::thread([this, i] { EndTransfer(*this, static_cast<std::uint8_t>(i)); }).join();
+    }
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(Threads));
+    for (int i = 0; i < Threads; ++i) {
+        EXPECT_EQ(seen[static_cast<std::size_t>(i)],
+                  (std::vector<std::uint8_t>{0x1b, static_cast<std::uint8_t>(i)}))
+            << "transfer " << i;
+    }
+    EXPECT_EQ(bridge.Counters().transfers, static_cast<std::uint64_t>(Threads));
+}
+
+// The hook runs after the bridge's lock is let go, so another thread may end the next transfer
+// while the first hook still reads its record: each hook reads its own.
+TEST_F(BridgeTest, AHookStillReadingItsRecordKeepsItWhileAnotherThreadEndsATransfer) {
+    std::vector<std::vector<std::uint8_t>> seen;
+    bool nested = false;
+    bridge.SetTransferHook([&](const TransferRecord& record) {
+        if (!nested) {
+            nested = true;
+            std::thread([this] {
+                Frame();
+                Ask(vbtest::TransferRequest());  // what the first one received
+                EndTransfer(*this, 0x22);
+            }).join();
+        }
+        seen.push_back(record.tx);
+    });
+    SetUpPorts(0x1fe, 2);
+    std::thread([this] { EndTransfer(*this, 0x11); }).join();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (std::vector<std::uint8_t>{0x1b, 0x22}));  // the inner one ends first
+    EXPECT_EQ(seen[1], (std::vector<std::uint8_t>{0x1b, 0x11}));
 }
 
 // --- plug state ---
