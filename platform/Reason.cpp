@@ -29,7 +29,9 @@ struct ChineseErrorText {
 
 constexpr ChineseErrorText ChineseErrorTexts[] = {
     {ENOSPC, "设备上没有空间"},
+#if defined(EDQUOT)  // not on Windows
     {EDQUOT, "超出磁盘配额"},
+#endif
     {EFBIG, "文件过大"},
     {EPIPE, "管道已断开"},
     {EACCES, "权限不够"},
