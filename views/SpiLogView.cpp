@@ -88,7 +88,7 @@ void SpiLogView::Append(std::string_view indent, QStringView line) {
     // A UTF-16 unit takes at most 3 bytes of UTF-8; what does not fit is cut by Append.
     char utf8[3 * LineChars + 8];
     const std::size_t head = std::min(indent.size(), sizeof utf8);
-    std::memcpy(utf8, indent.data(), head);
+    std::copy_n(indent.begin(), head, utf8);
     const qsizetype room = static_cast<qsizetype>((sizeof utf8 - head) / 3);
     QStringEncoder encoder(QStringEncoder::Utf8);
     const char* end = encoder.appendToBuffer(utf8 + head, line.left(room));

@@ -9,7 +9,8 @@
 // CountHeapAllocation (bench/AllocationCounter.cpp: the whole process; tests/fakes/
 // ThreadAllocations.cpp: the calling thread). In the sanitizer builds, whose runtime owns the
 // allocator, the count comes from the sanitizer's own allocation hook instead, so it counts
-// the same calls there.
+// the same calls there (the thread sanitizer's runtime leaves out the C library's aligned
+// allocations, which the program's code does not make).
 namespace testfakes {
 
 // Called once per allocation, on the allocating thread, before the memory is taken. It must
