@@ -45,7 +45,8 @@ std::string BridgeBySerial::NotAttached(std::uint16_t vendorId, std::uint16_t pr
     }
     reason += " (attached:";
     for (const hid::DeviceEntry& device : all) {
-        reason += " " + platform::QuotedText(device.strings.serialNumber);
+        reason += ' ';
+        reason += platform::QuotedText(device.strings.serialNumber);
     }
     return reason + "; --list-boards lists them)";
 }
