@@ -1,5 +1,6 @@
 # Shared by ./run and ./test: installs the Debian packages the build and the program need
-# (help2man makes the manual page), only those that are missing, so a second run is quick.
+# (help2man makes the manual page; python3 runs the script tests and the documentation's
+# example), only those that are missing, so a second run is quick.
 set -euo pipefail
 
 VT_PACKAGES=(
@@ -7,6 +8,7 @@ VT_PACKAGES=(
   qt6-base-dev libgl-dev libhidapi-dev libxcb1-dev
   qt6-tools-dev qt6-l10n-tools
   libgtest-dev libgmock-dev
+  python3
   help2man
   fonts-noto-cjk
 )
