@@ -87,7 +87,11 @@ int RunOnBoard(const CommandLine& options, const std::vector<script::ScriptComma
     }
     Session session(bridges.Library(), bridges.Wiring());
     script::ScriptConnection connection;
-    session.StartMonitor(connection);
+    // The monitor's first look at once, here, rather than after its first period: a script
+    // starts as soon as the bridge is there.
+    session.StartMonitor(connection, true);
+    session.Monitor()->Poll();
+    session.Monitor()->Start();
 
     script::ScriptWaiter waiter([] { QCoreApplication::processEvents(); });
     int closeSignal = 0;
