@@ -57,8 +57,12 @@ void RunInteractive(script::ScriptRunner& runner, script::ScriptWaiter& waiter,
     platform::InputLines input(0);
     int line = 0;
     for (;;) {
-        waiter.WaitFor([&input] { return input.Poll(std::chrono::milliseconds(0)); },
-                       std::chrono::hours(24 * 365));
+        waiter.WaitFor(
+            [&input, &runner] {
+                runner.EndDueDemos();
+                return input.Poll(std::chrono::milliseconds(0));
+            },
+            std::chrono::hours(24 * 365));
         if (waiter.Interrupted()) {
             return;
         }
