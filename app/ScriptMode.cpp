@@ -57,8 +57,12 @@ void RunInteractive(script::ScriptRunner& runner, script::ScriptWaiter& waiter,
     platform::InputLines input(0);
     int line = 0;
     for (;;) {
-        waiter.WaitFor([&input] { return input.Poll(std::chrono::milliseconds(0)); },
-                       std::chrono::hours(24 * 365));
+        waiter.WaitFor(
+            [&input, &runner] {
+                runner.EndDueDemos();
+                return input.Poll(std::chrono::milliseconds(0));
+            },
+            std::chrono::hours(24 * 365));
         if (waiter.Interrupted()) {
             return;
         }
@@ -87,7 +91,11 @@ int RunOnBoard(const CommandLine& options, const std::vector<script::ScriptComma
     }
     Session session(bridges.Library(), bridges.Wiring());
     script::ScriptConnection connection;
-    session.StartMonitor(connection);
+    // The monitor's first look at once, here, rather than after its first period: a script
+    // starts as soon as the bridge is there.
+    session.StartMonitor(connection, true);
+    session.Monitor()->Poll();
+    session.Monitor()->Start();
 
     script::ScriptWaiter waiter([] { QCoreApplication::processEvents(); });
     int closeSignal = 0;

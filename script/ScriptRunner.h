@@ -68,6 +68,9 @@ class ScriptRunner {
     // holds. Returns the script's exit status.
     int Finish();
     int CurrentStatus() const { return status_; }
+    // Ends each background demonstration whose time is up: for a caller that waits for the
+    // next line meanwhile.
+    void EndDueDemos();
 
   private:
     struct PortDemo {
@@ -96,8 +99,6 @@ class ScriptRunner {
 
     void StartRunner(const ScriptCommand& command);
     bool StopRunner(int port);
-    // Ends each background demonstration whose time is up.
-    void EndDueDemos();
     // Waits as ScriptWaiter does; fails with the board lost or a close signal.
     bool WaitOrFail(const std::function<bool()>& done, std::chrono::milliseconds timeout);
     void RequireConnected() const;

@@ -1,6 +1,7 @@
 # Shared by ./run and ./test: installs the Debian packages the build and the program need
-# (help2man makes the manual page; sigrok-cli reads the virtual board's wire in a test), only
-# those that are missing, so a second run is quick.
+# (help2man makes the manual page; sigrok-cli reads the virtual board's wire in a test;
+# python3 runs the script tests and the documentation's example), only those that are
+# missing, so a second run is quick.
 set -euo pipefail
 
 VT_PACKAGES=(
@@ -8,6 +9,7 @@ VT_PACKAGES=(
   qt6-base-dev libgl-dev libhidapi-dev libxcb1-dev
   qt6-tools-dev qt6-l10n-tools
   libgtest-dev libgmock-dev
+  python3
   help2man
   fonts-noto-cjk qt6-translations-l10n
   sigrok-cli
@@ -61,7 +63,7 @@ declare -A VT_DNF_NAMES=(
   [imagemagick]=ImageMagick [libx11-dev]=libX11-devel [file]=file
   [desktop-file-utils]=desktop-file-utils [appstream]=appstream [man-db]=man-db
   [clang]=clang [libclang-rt-14-dev]=compiler-rt [gdb]=gdb
-  [sigrok-cli]=sigrok-cli [dbus]=dbus-daemon [at-spi2-core]=at-spi2-core
+  [python3]=python3 [sigrok-cli]=sigrok-cli [dbus]=dbus-daemon [at-spi2-core]=at-spi2-core
   [python3-pyatspi]=python3-pyatspi [procps]=procps-ng
 )
 
