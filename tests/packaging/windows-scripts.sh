@@ -52,6 +52,7 @@ CASES
 # Interrupted while it builds: nothing under the key, no work folder left.
 rm -rf "$scratch/cache" "$scratch/runs"
 (
+  # shellcheck disable=SC2317  # called by vt_cached_dir
   waits() { touch "$scratch/started"; until [ -e "$scratch/never" ]; do sleep 0.05; done; }
   vt_cached_dir "$scratch/cache" key waits
 ) >/dev/null 2>&1 &
