@@ -44,8 +44,8 @@ void ExpectedDisplay::TransferDone(std::uint32_t chipSelect, const std::uint8_t*
                 chip.KeyWordRead(chip::ReplyWord(rx[rxCount - 2], rx[rxCount - 1]));
             }
         }
-        Traffic& slot = ring_[nextSequence_ % TrafficCapacity];
-        slot.sequence = nextSequence_++;
+        Traffic& slot = NextSlot();
+        slot.opened = false;
         slot.chipSelect = chipSelect;
         slot.result = result;
         slot.txCount = static_cast<std::uint32_t>(std::min(txCount, KeptBytes));
@@ -62,9 +62,21 @@ void ExpectedDisplay::BridgeOpened() {
         std::lock_guard<std::mutex> hold(mutex_);
         chip1_.Forget();
         chip2_.Forget();
+        Traffic& slot = NextSlot();
+        slot.opened = true;
+        slot.chipSelect = 0;
+        slot.result = 0;
+        slot.txCount = 0;
+        slot.rxCount = 0;
         changes_.fetch_add(1);
     }
     observer_.Notify();
+}
+
+ExpectedDisplay::Traffic& ExpectedDisplay::NextSlot() {
+    Traffic& slot = ring_[nextSequence_ % TrafficCapacity];
+    slot.sequence = nextSequence_++;
+    return slot;
 }
 
 void ExpectedDisplay::SetModel(int port, int model) {

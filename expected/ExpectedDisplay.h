@@ -21,7 +21,7 @@ namespace expected {
 // chips its chip selects reach (a model without chip select takes the commands of both
 // ports), the reply word of a transfer that worked is the key word last read on its port,
 // and an open of the bridge makes everything unknown again. The last TrafficCapacity
-// transfers are kept for a viewer.
+// transfers and opens are kept for a viewer.
 //
 // Thread-safe. Feeding costs the bus thread a short lock of its own (never the bus lock) and
 // no heap work: the transfer ring is fixed in size. The change observer runs on the feeding
@@ -37,6 +37,7 @@ class ExpectedDisplay final : public TransferObserver {
         std::uint32_t txCount = 0;  // bytes kept: at most KeptBytes
         std::uint32_t rxCount = 0;
         std::int32_t result = 0;
+        bool opened = false;  // an open of the bridge, not a transfer
         std::array<std::uint8_t, KeptBytes> tx{};
         std::array<std::uint8_t, KeptBytes> rx{};
     };
@@ -68,6 +69,8 @@ class ExpectedDisplay final : public TransferObserver {
 
   private:
     ExpectedChip& Chip(int port) { return port == 2 ? chip2_ : chip1_; }
+    // The ring's slot for the next transfer or open, its sequence set. With mutex_ held.
+    Traffic& NextSlot();
     bool Reaches(const ExpectedChip& chip, int port, std::uint32_t chipSelect) const;
 
     const board::BoardWiring wiring_;

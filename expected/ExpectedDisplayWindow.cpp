@@ -94,6 +94,10 @@ void ExpectedDisplayWindow::RefreshTraffic() {
         append(Tr(texts::TransfersLeftOut).arg(leftOut));
     }
     for (const ExpectedDisplay::Traffic& t : fetched_) {
+        if (t.opened) {
+            append(Tr(texts::BridgeOpened));
+            continue;
+        }
         for (const QString& line : lines_.DescribeTransfer(t.chipSelect, t.tx.data(), t.txCount,
                                                            t.rx.data(), t.rxCount, t.result)) {
             append(line);

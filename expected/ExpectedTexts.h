@@ -46,6 +46,8 @@ inline constexpr const char* AssumedUndefined = QT_TRANSLATE_NOOP("vt441x", "未
 inline constexpr const char* ListSeparator = QT_TRANSLATE_NOOP("vt441x", "、");
 inline constexpr const char* Traffic = QT_TRANSLATE_NOOP("vt441x", "SPI指令");
 inline constexpr const char* Clear = QT_TRANSLATE_NOOP("vt441x", "清除");
+inline constexpr const char* BridgeOpened =
+    QT_TRANSLATE_NOOP("vt441x", "—— 桥接芯片已打开：显示回到未知 ——");
 inline constexpr const char* Explanation =
     QT_TRANSLATE_NOOP("vt441x",
                       "芯片按程序发出的指令应显示的内容。实心为已知；斜线为假定（芯片资料未规定，画"

@@ -585,5 +585,9 @@
         <source>录制文件无法写入：%1</source>
         <translation>The recording cannot be written: %1</translation>
     </message>
+    <message>
+        <source>—— 桥接芯片已打开：显示回到未知 ——</source>
+        <translation>—— the bridge was opened: the display is unknown again ——</translation>
+    </message>
 </context>
 </TS>

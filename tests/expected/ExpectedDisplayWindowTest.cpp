@@ -41,6 +41,19 @@ TEST_F(WindowTest, NothingChangingLeavesTheWindowNothingToLookAt) {
     EXPECT_EQ(window.TrafficView()->Text(), QStringLiteral("cs=1 1b 27  译码寄存器: 位置 2 = 7"));
 }
 
+// The log tells where the display went back to unknown: an open of the bridge is a line
+// of its own between the transfers before and after it.
+TEST_F(WindowTest, AnOpenOfTheBridgeIsALineInTheLog) {
+    Send(0x1b, 0x27);
+    display.BridgeOpened();
+    Send(0x1b, 0x13);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.TrafficView()->Text().count('\n') == 2; }));
+    EXPECT_EQ(window.TrafficView()->Text(), QStringLiteral("cs=1 1b 27  译码寄存器: 位置 2 = 7\n"
+                                                           "—— 桥接芯片已打开：显示回到未知 ——\n"
+                                                           "cs=1 1b 13  译码寄存器: 位置 1 = 3"));
+    EXPECT_NE(window.Port(1)->Digits()->UnknownAt(2), 0);  // forgotten by the open
+}
+
 // The bus threads write while the window reads: what it shows at the end is the last write,
 // and every transfer is in the traffic in order.
 TEST_F(WindowTest, TransfersFromOtherThreadsAreShownWhileTheWindowLooks) {
