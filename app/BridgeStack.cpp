@@ -73,6 +73,7 @@ BridgeStack::BridgeStack(const CommandLine& options, SpiLog::TroubleObserver log
         expected_ = std::make_unique<expected::ExpectedDisplay>(wiring_);
     }
     if (spiLog_ && expected_) {
+        expected_->StampFrom(spiLog_->StartMs());  // a transfer's milliseconds alike in both
         logging_ = std::make_unique<LoggingBridge>(*driver_, *spiLog_, expected_.get());
     } else if (spiLog_ || expected_) {
         TransferObserver& only = spiLog_ ? static_cast<TransferObserver&>(*spiLog_) : *expected_;

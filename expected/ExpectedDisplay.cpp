@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "chip/ChipTables.h"
+#include "platform/Clock.h"
 
 namespace expected {
 
-ExpectedDisplay::ExpectedDisplay(const board::BoardWiring& wiring) : wiring_(wiring) {
+ExpectedDisplay::ExpectedDisplay(const board::BoardWiring& wiring)
+    : wiring_(wiring), startMs_(platform::CurrentClock().NowMs()) {
     chip1_.Forget();
     chip2_.Forget();
 }
@@ -76,7 +78,13 @@ void ExpectedDisplay::BridgeOpened() {
 ExpectedDisplay::Traffic& ExpectedDisplay::NextSlot() {
     Traffic& slot = ring_[nextSequence_ % TrafficCapacity];
     slot.sequence = nextSequence_++;
+    slot.ms = platform::CurrentClock().NowMs() - startMs_;
     return slot;
+}
+
+void ExpectedDisplay::StampFrom(std::int64_t startMs) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    startMs_ = startMs;
 }
 
 void ExpectedDisplay::SetModel(int port, int model) {

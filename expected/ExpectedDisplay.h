@@ -33,6 +33,7 @@ class ExpectedDisplay final : public TransferObserver {
 
     struct Traffic {
         std::uint64_t sequence = 0;  // 1 for the first transfer, then one more each
+        std::int64_t ms = 0;         // since StampFrom's start, on the program clock
         std::uint32_t chipSelect = 0;
         std::uint32_t txCount = 0;  // bytes kept: at most KeptBytes
         std::uint32_t rxCount = 0;
@@ -50,6 +51,11 @@ class ExpectedDisplay final : public TransferObserver {
     void TransferDone(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
                       const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) override;
     void BridgeOpened() override;
+
+    // Stamps what comes from now on with the milliseconds since `startMs` on the program
+    // clock (the SPI log's start, so that both name a transfer alike); by default since the
+    // display was made.
+    void StampFrom(std::int64_t startMs);
 
     // The model chosen for `port` (1 or 2): its digits and whether it has a chip select.
     void SetModel(int port, int model);
@@ -75,6 +81,7 @@ class ExpectedDisplay final : public TransferObserver {
 
     const board::BoardWiring wiring_;
     mutable std::mutex mutex_;
+    std::int64_t startMs_;
     ExpectedChip chip1_;
     ExpectedChip chip2_;
     std::array<Traffic, TrafficCapacity> ring_{};

@@ -1,5 +1,8 @@
 #include "expected/ExpectedDisplayWindow.h"
 
+#include <charconv>
+#include <string_view>
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,18 +92,22 @@ void ExpectedDisplayWindow::RefreshTraffic() {
     if (fetched_.empty()) {
         return;
     }
-    auto append = [this](const QString& line) { traffic_->Append({}, line); };
     if (leftOut > 0) {
-        append(Tr(texts::TransfersLeftOut).arg(leftOut));
+        traffic_->Append({}, Tr(texts::TransfersLeftOut).arg(leftOut));
     }
     for (const ExpectedDisplay::Traffic& t : fetched_) {
+        // Each line stamped as the SPI log file stamps the transfer, so one finds the other.
+        char stamp[24];
+        const auto end = std::to_chars(stamp, stamp + sizeof stamp - 1, t.ms).ptr;
+        *end = ' ';
+        const std::string_view head(stamp, static_cast<std::size_t>(end + 1 - stamp));
         if (t.opened) {
-            append(Tr(texts::BridgeOpened));
+            traffic_->Append(head, Tr(texts::BridgeOpened));
             continue;
         }
         for (const QString& line : lines_.DescribeTransfer(t.chipSelect, t.tx.data(), t.txCount,
                                                            t.rx.data(), t.rxCount, t.result)) {
-            append(line);
+            traffic_->Append(head, line);
         }
     }
     lastShown_ = fetched_.back().sequence;

@@ -70,6 +70,8 @@ class SpiLog final : public TransferObserver {
             }
         }
     }
+    // Where the records' milliseconds count from, on the program clock.
+    std::int64_t StartMs() const { return startMs_; }
     // Forgets the records kept (the file keeps its lines).
     void Clear();
     // Grows with every record added and every Clear.

@@ -9,12 +9,15 @@
 #include "expected/ExpectedDisplay.h"
 #include "expected/ExpectedDisplayWindow.h"
 #include "expected/ExpectedPortPanel.h"
+#include "tests/support/VirtualClock.h"
 #include "views/SevenSegmentView.h"
 #include "views/SpiLogView.h"
 
 namespace {
 
 struct WindowTest : ::testing::Test {
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock{clock};
     expected::ExpectedDisplay display;
     expected::ExpectedDisplayWindow window{display};
 
@@ -38,20 +41,35 @@ TEST_F(WindowTest, NothingChangingLeavesTheWindowNothingToLookAt) {
     EXPECT_TRUE(window.LookScheduled());
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window.LookScheduled(); }));
     EXPECT_EQ(window.Port(1)->Digits()->UnknownAt(2), 0);
-    EXPECT_EQ(window.TrafficView()->Text(), QStringLiteral("cs=1 1b 27  译码寄存器: 位置 2 = 7"));
+    EXPECT_EQ(window.TrafficView()->Text(), QStringLiteral("0 cs=1 1b 27  译码寄存器: 位置 2 = 7"));
 }
 
 // The log tells where the display went back to unknown: an open of the bridge is a line
 // of its own between the transfers before and after it.
 TEST_F(WindowTest, AnOpenOfTheBridgeIsALineInTheLog) {
     Send(0x1b, 0x27);
+    clock.SleepUs(5678000);
     display.BridgeOpened();
+    clock.SleepUs(2000);
     Send(0x1b, 0x13);
     EXPECT_TRUE(QTest::qWaitFor([this] { return window.TrafficView()->Text().count('\n') == 2; }));
-    EXPECT_EQ(window.TrafficView()->Text(), QStringLiteral("cs=1 1b 27  译码寄存器: 位置 2 = 7\n"
-                                                           "—— 桥接芯片已打开：显示回到未知 ——\n"
-                                                           "cs=1 1b 13  译码寄存器: 位置 1 = 3"));
+    EXPECT_EQ(window.TrafficView()->Text(),
+              QStringLiteral("0 cs=1 1b 27  译码寄存器: 位置 2 = 7\n"
+                             "5678 —— 桥接芯片已打开：显示回到未知 ——\n"
+                             "5680 cs=1 1b 13  译码寄存器: 位置 1 = 3"));
     EXPECT_NE(window.Port(1)->Digits()->UnknownAt(2), 0);  // forgotten by the open
+}
+
+// Each line carries the milliseconds the SPI log file gives its transfer: those since the
+// start the display is told (the log's), on the program clock.
+TEST_F(WindowTest, EachLineIsStampedAsTheSpiLogStampsItsTransfer) {
+    clock.SleepUs(1000000);
+    display.StampFrom(clock.NowUs() / 1000 - 250);  // a log made a quarter second earlier
+    clock.SleepUs(1234000);
+    Send(0x1b, 0x27);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.TrafficView()->Text().isEmpty(); }));
+    EXPECT_EQ(window.TrafficView()->Text(),
+              QStringLiteral("1484 cs=1 1b 27  译码寄存器: 位置 2 = 7"));
 }
 
 // The bus threads write while the window reads: what it shows at the end is the last write,
@@ -77,9 +95,9 @@ TEST_F(WindowTest, TransfersFromOtherThreadsAreShownWhileTheWindowLooks) {
     EXPECT_EQ(digits.UnknownAt(0), 0);
     const views::SpiLogView& traffic = *window.TrafficView();
     ASSERT_EQ(traffic.LineCount(), 2 * Values);
-    EXPECT_EQ(traffic.Line(2 * Values - 2), QStringLiteral("cs=1 1b 09  译码寄存器: 位置 0 = 9"));
+    EXPECT_EQ(traffic.Line(2 * Values - 2), QStringLiteral("0 cs=1 1b 09  译码寄存器: 位置 0 = 9"));
     EXPECT_EQ(traffic.Line(2 * Values - 1),
-              QStringLiteral("cs=1 1d ff  群操作寄存器: 全部位置 全暗"));
+              QStringLiteral("0 cs=1 1d ff  群操作寄存器: 全部位置 全暗"));
 }
 
 }  // namespace
