@@ -57,6 +57,9 @@ class ExpectedDisplay final : public TransferObserver {
     // display was made.
     void StampFrom(std::int64_t startMs);
 
+    // The chip-select line of `port`'s chip on the board.
+    std::uint32_t ChipSelectOf(int port) const { return wiring_.ChipSelectOf(port); }
+
     // The model chosen for `port` (1 or 2): its digits and whether it has a chip select.
     void SetModel(int port, int model);
     ExpectedSnapshot Snapshot(int port, std::int64_t nowUs) const;
