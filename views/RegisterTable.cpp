@@ -153,7 +153,7 @@ void RegisterTable::paintEvent(QPaintEvent* event) {
 }
 
 // A list cell's text is its key, in Latin-1, so a look at an unchanged value makes no string;
-// the key word's, in UTF-16, is always longer than five bytes and of even length.
+// the key word's, in UTF-16, is always longer (16 bytes at least).
 void RegisterTable::DrawCell(QPainter& painter, int cell, QPoint at) {
     if (cell >= ListSize) {
         const QString text = CellText(cell);
@@ -166,9 +166,13 @@ void RegisterTable::DrawCell(QPainter& painter, int cell, QPoint at) {
     static constexpr char Digits[] = "0123456789abcdef";
     const std::uint8_t address = chip::RegisterAddress(cell);
     const std::uint8_t value = registers_[address];
-    const char text[5] = {Digits[address >> 4], Digits[address & 15], '=',
-                          known_[address] ? Digits[value >> 4] : '?',
-                          known_[address] ? Digits[value & 15] : '?'};
+    const bool shown = known_[address] || assumed_[address];
+    const char text[6] = {Digits[address >> 4],
+                          Digits[address & 15],
+                          '=',
+                          shown ? Digits[value >> 4] : '?',
+                          shown ? Digits[value & 15] : '?',
+                          !known_[address] && assumed_[address] ? '~' : ' '};
     const QByteArray key = QByteArray::fromRawData(text, sizeof text);
     if (!stamps_.DrawKnown(painter, at, key)) {
         stamps_.DrawNew(painter, at, key, QString::fromLatin1(text, sizeof text));

@@ -158,6 +158,12 @@ TEST(RegisterTableTest, ListsTheRegistersByAddressFourToARowAndTheKeyWord) {
     table.SetKnown(known, true);
     table.SetAssumed(assumed);
     EXPECT_EQ(table.Text().split('\n')[7], QStringLiteral("18=ff  19=ff  1a=ff~  1b=??"));
+    // And drawn so: an assumed value is not drawn as the unknown one is.
+    table.resize(table.sizeHint());
+    const QImage assumedDrawn = table.grab().toImage();
+    assumed[0x1a] = false;
+    table.SetAssumed(assumed);
+    EXPECT_NE(table.grab().toImage(), assumedDrawn);
 }
 
 TEST(SpiLogViewTest, KeepsTheNewestLinesAndCutsLongOnes) {
