@@ -22,6 +22,9 @@ namespace {
 // command's line made once.
 std::function<QStringList(const SpiLog::Record&)> Describer() {
     return [lines = std::make_shared<expected::CommandLines>()](const SpiLog::Record& record) {
+        if (record.opened) {
+            return QStringList();
+        }
         return lines->DescribeCommands(record.tx.data(), record.tx.size(), record.rx.data(),
                                        record.rx.size(), record.result);
     };
@@ -70,6 +73,7 @@ BridgeStack::BridgeStack(const CommandLine& options, SpiLog::TroubleObserver log
         expected_ = std::make_unique<expected::ExpectedDisplay>(wiring_);
     }
     if (spiLog_ && expected_) {
+        expected_->StampFrom(spiLog_->StartMs());  // a transfer's milliseconds alike in both
         logging_ = std::make_unique<LoggingBridge>(*driver_, *spiLog_, expected_.get());
     } else if (spiLog_ || expected_) {
         TransferObserver& only = spiLog_ ? static_cast<TransferObserver&>(*spiLog_) : *expected_;

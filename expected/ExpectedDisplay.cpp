@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "chip/ChipTables.h"
+#include "platform/Clock.h"
 
 namespace expected {
 
-ExpectedDisplay::ExpectedDisplay(const board::BoardWiring& wiring) : wiring_(wiring) {
+ExpectedDisplay::ExpectedDisplay(const board::BoardWiring& wiring)
+    : wiring_(wiring), startMs_(platform::CurrentClock().NowMs()) {
     chip1_.Forget();
     chip2_.Forget();
 }
@@ -44,8 +46,8 @@ void ExpectedDisplay::TransferDone(std::uint32_t chipSelect, const std::uint8_t*
                 chip.KeyWordRead(chip::ReplyWord(rx[rxCount - 2], rx[rxCount - 1]));
             }
         }
-        Traffic& slot = ring_[nextSequence_ % TrafficCapacity];
-        slot.sequence = nextSequence_++;
+        Traffic& slot = NextSlot();
+        slot.opened = false;
         slot.chipSelect = chipSelect;
         slot.result = result;
         slot.txCount = static_cast<std::uint32_t>(std::min(txCount, KeptBytes));
@@ -62,9 +64,27 @@ void ExpectedDisplay::BridgeOpened() {
         std::lock_guard<std::mutex> hold(mutex_);
         chip1_.Forget();
         chip2_.Forget();
+        Traffic& slot = NextSlot();
+        slot.opened = true;
+        slot.chipSelect = 0;
+        slot.result = 0;
+        slot.txCount = 0;
+        slot.rxCount = 0;
         changes_.fetch_add(1);
     }
     observer_.Notify();
+}
+
+ExpectedDisplay::Traffic& ExpectedDisplay::NextSlot() {
+    Traffic& slot = ring_[nextSequence_ % TrafficCapacity];
+    slot.sequence = nextSequence_++;
+    slot.ms = platform::CurrentClock().NowMs() - startMs_;
+    return slot;
+}
+
+void ExpectedDisplay::StampFrom(std::int64_t startMs) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    startMs_ = startMs;
 }
 
 void ExpectedDisplay::SetModel(int port, int model) {

@@ -21,7 +21,7 @@ namespace expected {
 // chips its chip selects reach (a model without chip select takes the commands of both
 // ports), the reply word of a transfer that worked is the key word last read on its port,
 // and an open of the bridge makes everything unknown again. The last TrafficCapacity
-// transfers are kept for a viewer.
+// transfers and opens are kept for a viewer.
 //
 // Thread-safe. Feeding costs the bus thread a short lock of its own (never the bus lock) and
 // no heap work: the transfer ring is fixed in size. The change observer runs on the feeding
@@ -33,10 +33,12 @@ class ExpectedDisplay final : public TransferObserver {
 
     struct Traffic {
         std::uint64_t sequence = 0;  // 1 for the first transfer, then one more each
+        std::int64_t ms = 0;         // since StampFrom's start, on the program clock
         std::uint32_t chipSelect = 0;
         std::uint32_t txCount = 0;  // bytes kept: at most KeptBytes
         std::uint32_t rxCount = 0;
         std::int32_t result = 0;
+        bool opened = false;  // an open of the bridge, not a transfer
         std::array<std::uint8_t, KeptBytes> tx{};
         std::array<std::uint8_t, KeptBytes> rx{};
     };
@@ -49,6 +51,14 @@ class ExpectedDisplay final : public TransferObserver {
     void TransferDone(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
                       const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) override;
     void BridgeOpened() override;
+
+    // Stamps what comes from now on with the milliseconds since `startMs` on the program
+    // clock (the SPI log's start, so that both name a transfer alike); by default since the
+    // display was made.
+    void StampFrom(std::int64_t startMs);
+
+    // The chip-select line of `port`'s chip on the board.
+    std::uint32_t ChipSelectOf(int port) const { return wiring_.ChipSelectOf(port); }
 
     // The model chosen for `port` (1 or 2): its digits and whether it has a chip select.
     void SetModel(int port, int model);
@@ -68,10 +78,13 @@ class ExpectedDisplay final : public TransferObserver {
 
   private:
     ExpectedChip& Chip(int port) { return port == 2 ? chip2_ : chip1_; }
+    // The ring's slot for the next transfer or open, its sequence set. With mutex_ held.
+    Traffic& NextSlot();
     bool Reaches(const ExpectedChip& chip, int port, std::uint32_t chipSelect) const;
 
     const board::BoardWiring wiring_;
     mutable std::mutex mutex_;
+    std::int64_t startMs_;
     ExpectedChip chip1_;
     ExpectedChip chip2_;
     std::array<Traffic, TrafficCapacity> ring_{};

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <vector>
 
 #include "expected/CommandLines.h"
 #include "expected/ExpectedDisplay.h"
 #include "views/CoalescedWindow.h"
+
+class QCheckBox;
+class QComboBox;
 
 namespace views {
 class SpiLogView;
@@ -17,6 +21,10 @@ class ExpectedPortPanel;
 
 // The window "预期显示": for each port what its chip should show, from the commands the
 // program sent it (ExpectedPortPanel), and the SPI traffic with each command in words.
+//
+// The traffic can be narrowed to one port (the ring of the display shown again through the
+// new filter), held (the picture and the traffic stand still while the display goes on
+// counting; letting go catches up) and saved as text.
 //
 // It never touches the bus. It looks at the display as a CoalescedWindow does: within
 // RefreshMs of a change and again every RefreshMs while each look finds one, on the timer
@@ -36,6 +44,12 @@ class ExpectedDisplayWindow final : public views::CoalescedWindow {
 
     ExpectedPortPanel* Port(int port) const { return port == 2 ? port2_ : port1_; }
     views::SpiLogView* TrafficView() const { return traffic_; }
+    QComboBox* PortFilter() const { return portFilter_; }
+    QCheckBox* HoldBox() const { return hold_; }
+
+    // Writes the traffic shown, a line each, as UTF-8 to `path`. False, with why in `error`
+    // (in the window's language), when it cannot.
+    bool SaveTraffic(const QString& path, QString* error) const;
 
   private:
     // The ports now, the traffic within LogMs.
@@ -45,11 +59,21 @@ class ExpectedDisplayWindow final : public views::CoalescedWindow {
     // True when the display changed since the last look.
     bool RefreshPorts();
     void RefreshTraffic();
+    // The transfers kept, shown again from the start through the port filter.
+    void ShowTrafficAgain();
+    void SetHeld(bool held);
+    void AskAndSave();
+    // Whether a transfer on `chipSelect` passes the port filter.
+    bool Passes(std::uint32_t chipSelect) const;
+    QWidget* MakeTrafficBox();
 
     ExpectedDisplay& display_;
     ExpectedPortPanel* port1_;
     ExpectedPortPanel* port2_;
     views::SpiLogView* traffic_;
+    QComboBox* portFilter_ = nullptr;
+    QCheckBox* hold_ = nullptr;
+    bool held_ = false;
     std::uint64_t changes_ = 0;
     bool refreshed_ = false;
     std::uint64_t lastShown_ = 0;  // sequence of the newest transfer shown

@@ -46,6 +46,17 @@ inline constexpr const char* AssumedUndefined = QT_TRANSLATE_NOOP("vt441x", "未
 inline constexpr const char* ListSeparator = QT_TRANSLATE_NOOP("vt441x", "、");
 inline constexpr const char* Traffic = QT_TRANSLATE_NOOP("vt441x", "SPI指令");
 inline constexpr const char* Clear = QT_TRANSLATE_NOOP("vt441x", "清除");
+inline constexpr const char* BothPorts = QT_TRANSLATE_NOOP("vt441x", "两个接口");
+inline constexpr const char* OnlyPort1 = QT_TRANSLATE_NOOP("vt441x", "只看接口1");
+inline constexpr const char* OnlyPort2 = QT_TRANSLATE_NOOP("vt441x", "只看接口2");
+inline constexpr const char* Hold = QT_TRANSLATE_NOOP("vt441x", "定格");
+inline constexpr const char* Save = QT_TRANSLATE_NOOP("vt441x", "保存…");
+inline constexpr const char* SaveTitle = QT_TRANSLATE_NOOP("vt441x", "保存SPI指令记录");
+inline constexpr const char* TextFiles =
+    QT_TRANSLATE_NOOP("vt441x", "文本文件 (*.txt);;所有文件 (*)");
+inline constexpr const char* SaveFailed = QT_TRANSLATE_NOOP("vt441x", "无法写入\"%1\"：%2");
+inline constexpr const char* BridgeOpened =
+    QT_TRANSLATE_NOOP("vt441x", "—— 桥接芯片已打开：显示回到未知 ——");
 inline constexpr const char* Explanation =
     QT_TRANSLATE_NOOP("vt441x",
                       "芯片按程序发出的指令应显示的内容。实心为已知；斜线为假定（芯片资料未规定，画"

@@ -57,10 +57,32 @@ vt_wine_set QT_QPA_PLATFORM offscreen
 vt_wine_set QT_QPA_FONTDIR "$(vt_wine_path /usr/share/fonts/opentype/noto)"
 echo "windows check: the tests under Wine ($(elapsed) so far)"
 ctest_output=$unpacked/ctest.txt
+status=0
 vt_run_tests "$build" --output-on-failure --parallel "$jobs" --timeout 300 --no-tests=error |
-  tee "$ctest_output" || fail "tests failed under Wine"
+  tee "$ctest_output" || status=$?
+# Kept before any test is run again, which would write the file anew.
+test_log=$unpacked/LastTest.log
+cp "$build/Testing/Temporary/LastTest.log" "$test_log"
+if [ "$status" -ne 0 ]; then
+  # A test process that Wine ends from outside at its exit ("Subprocess killed", no exception
+  # reported; seen a few times in hundreds of runs, never when the test runs alone) is run
+  # once more on its own and named here; any other failure, or a second one, fails the check.
+  failed=$(awk '/^The following tests FAILED:/ { list = 1; next }
+    list && match($0, /^[[:space:]]*[0-9]+ - /) {
+      line = substr($0, RLENGTH + 1); status = line; sub(/^.* \(/, "", status); sub(/\)$/, "", status)
+      name = line; sub(/ \([^(]*\)$/, "", name); print status "|" name }' "$ctest_output")
+  killed=$(grep '^Subprocess killed|' <<<"$failed" | cut -d'|' -f2- || true)
+  others=$(grep -v '^Subprocess killed|' <<<"$failed" || true)
+  [ -n "$killed" ] && [ -z "$others" ] || fail "tests failed under Wine"
+  while IFS= read -r name; do
+    echo "windows check: KILLED under Wine at its end, run once more on its own: $name" >&2
+    pattern=$(printf '%s' "$name" | sed 's/[][\\.*^$()+?{}|]/\\&/g')
+    (cd "$build" && ctest --output-on-failure --timeout 300 -R "^$pattern\$") ||
+      fail "$name failed again under Wine"
+  done <<<"$killed"
+fi
 vt_wine_stop
-vt_tell_skips "$ctest_output" "$build/Testing/Temporary/LastTest.log" ||
+vt_tell_skips "$ctest_output" "$test_log" ||
   fail "a test was skipped without saying why"
 
 packaging/windows/bundle.sh "$build" "$prefix" "$out"
@@ -79,7 +101,8 @@ launcher=$unpacked/vt441x-tester
 printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$program" >"$launcher"
 chmod +x "$launcher"
 echo "windows check: the unpacked program in a real window ($(elapsed) so far)"
-VT_E2E_WINDOW_MANAGER="openbox --config-file $(realpath packaging/windows/openbox-rc.xml)" \
+VT_E2E_LINUX_DESKTOP=0 \
+  VT_E2E_WINDOW_MANAGER="openbox --config-file $(realpath packaging/windows/openbox-rc.xml)" \
   tests/e2e/run.sh "$launcher" "$xtool" "$out/e2e" || fail "the real-window check failed"
 vt_wine_stop
 

@@ -58,8 +58,11 @@ void Tell(FileDescriptor::Error* error, int number) {
     }
 }
 
+// The descriptor's handle; INVALID_HANDLE_VALUE for none, also for the -2 the C library gives
+// a standard descriptor that was never associated (which as a handle names the thread).
 HANDLE HandleOf(int number) {
-    return number < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(number));
+    const intptr_t handle = number < 0 ? -1 : _get_osfhandle(number);
+    return handle == -2 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(handle);
 }
 
 // A named pipe's path (\\.\pipe\NAME): the FIFO of this system, whose reader is its server.

@@ -18,11 +18,7 @@ SpiLog::~SpiLog() {
     CloseFile();
 }
 
-void SpiLog::Add(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
-                 const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) {
-    const std::int64_t ms = platform::CurrentClock().NowMs() - startMs_;
-
-    std::lock_guard<std::mutex> lock(mutex_);
+SpiLog::Record& SpiLog::NextSlot(std::int64_t ms) {
     Record* slot = nullptr;
     if (count_ < ring_.size()) {
         slot = &ring_[(first_ + count_++) % ring_.size()];
@@ -30,17 +26,43 @@ void SpiLog::Add(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t t
         slot = &ring_[first_];  // the oldest goes
         first_ = (first_ + 1) % ring_.size();
     }
-    Record& record = *slot;
-    record.sequence = nextSequence_++;
-    record.ms = ms;
-    record.chipSelect = chipSelect;
-    record.tx.assign(tx, tx != nullptr ? tx + txCount : tx);
-    record.rx.assign(rx, rx != nullptr ? rx + rxCount : rx);
-    record.result = result;
+    slot->sequence = nextSequence_++;
+    slot->ms = ms;
+    return *slot;
+}
+
+void SpiLog::Added(const Record& record) {
     if (file_) {
         file_->Add(record);  // queued in the order of the sequence
     }
     ++changes_;
+}
+
+void SpiLog::Add(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
+                 const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) {
+    const std::int64_t ms = platform::CurrentClock().NowMs() - startMs_;
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    Record& record = NextSlot(ms);
+    record.opened = false;
+    record.chipSelect = chipSelect;
+    record.tx.assign(tx, tx != nullptr ? tx + txCount : tx);
+    record.rx.assign(rx, rx != nullptr ? rx + rxCount : rx);
+    record.result = result;
+    Added(record);
+}
+
+void SpiLog::AddOpen() {
+    const std::int64_t ms = platform::CurrentClock().NowMs() - startMs_;
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    Record& record = NextSlot(ms);
+    record.opened = true;
+    record.chipSelect = 0;
+    record.tx.clear();
+    record.rx.clear();
+    record.result = 0;
+    Added(record);
 }
 
 std::vector<SpiLog::Record> SpiLog::Records() const {

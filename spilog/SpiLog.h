@@ -48,6 +48,10 @@ class SpiLog final : public TransferObserver {
                       const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) override {
         Add(chipSelect, tx, txCount, rx, rxCount, result);
     }
+    // A record of an open of the bridge ("1234 open"): where what was known of the chips
+    // was reset.
+    void AddOpen();
+    void BridgeOpened() override { AddOpen(); }
 
     // The records kept, oldest first.
     std::vector<Record> Records() const;
@@ -66,6 +70,8 @@ class SpiLog final : public TransferObserver {
             }
         }
     }
+    // Where the records' milliseconds count from, on the program clock.
+    std::int64_t StartMs() const { return startMs_; }
     // Forgets the records kept (the file keeps its lines).
     void Clear();
     // Grows with every record added and every Clear.
@@ -94,6 +100,12 @@ class SpiLog final : public TransferObserver {
     }
 
   private:
+    // The slot of the next record, the oldest given up when the ring is full; its sequence
+    // and time set. With mutex_ held.
+    Record& NextSlot(std::int64_t ms);
+    // Queues `record` for the file and counts the change. With mutex_ held.
+    void Added(const Record& record);
+
     const std::size_t capacity_;
     const std::int64_t startMs_;
     mutable std::mutex mutex_;

@@ -61,6 +61,10 @@ class LineWriter {
 std::size_t SpiLogLine::Format(const SpiLogRecord& record, char* out, std::size_t size) {
     LineWriter line(out, size);
     line.Number(record.ms);
+    if (record.opened) {
+        line.Put(" open");
+        return line.Length();
+    }
     line.Put(" cs=");
     line.Number(record.chipSelect);
     line.Put(" tx=");

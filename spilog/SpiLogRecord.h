@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-// One SPI transfer as the SPI log keeps it.
+// One SPI transfer as the SPI log keeps it, or an open of the bridge (`opened`: no transfer,
+// the chips' state known before it no longer holds).
 struct SpiLogRecord {
     std::uint64_t sequence = 0;  // 1 for the first record ever added, then one more each
     std::int64_t ms = 0;         // since the log was made, on the program clock
@@ -11,4 +12,5 @@ struct SpiLogRecord {
     std::vector<std::uint8_t> tx;
     std::vector<std::uint8_t> rx;  // none when the transfer failed
     std::int32_t result = 0;       // the library's result
+    bool opened = false;
 };

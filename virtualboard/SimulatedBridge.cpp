@@ -533,4 +533,20 @@ void SimulatedBridge::SetTransferHook(TransferHook hook) {
     hook_ = std::move(hook);
 }
 
+void SimulatedBridge::DeviceOpened() {
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook = openHook_;
+    }
+    if (hook) {
+        hook();
+    }
+}
+
+void SimulatedBridge::SetOpenHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    openHook_ = std::move(hook);
+}
+
 }  // namespace virtualboard

@@ -125,6 +125,10 @@ class SimulatedBridge {
     // Called after each completed SPI transaction, on the thread that made it, with no
     // lock held.
     void SetTransferHook(TransferHook hook);
+    // A device of this bridge was opened: calls the open hook, on the thread that opened it,
+    // with no lock held.
+    void DeviceOpened();
+    void SetOpenHook(std::function<void()> hook);
 
   private:
     class Wire;
@@ -178,6 +182,7 @@ class SimulatedBridge {
     BridgeCounters counters_;
     TransferHook hook_;
     TransferRecordPool records_;  // its own lock: leases end after mutex_ is let go
+    std::function<void()> openHook_;
 };
 
 }  // namespace virtualboard

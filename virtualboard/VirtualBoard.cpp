@@ -16,6 +16,12 @@ VirtualBoard::VirtualBoard(Pacing pacing, bool pluggedIn, const board::BoardWiri
         }
         observer_.Notify();
     });
+    // Where what the wire told of the chips may start over: a program that opens the bridge
+    // anew knows nothing of them yet.
+    bridge_.SetOpenHook([this] {
+        log_.AddOpen();
+        observer_.Notify();
+    });
 }
 
 void VirtualBoard::PlugIn() {

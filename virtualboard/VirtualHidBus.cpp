@@ -71,8 +71,10 @@ std::unique_ptr<hid::HidDevice> VirtualHidBus::OpenWithReason(std::uint16_t vend
     if (whyNot != nullptr) {
         *whyNot = {};
     }
-    return std::make_unique<VirtualHidDevice>(*attached.bridge, *attached.faults, generation,
-                                              StringsOf(attached));
+    auto device = std::make_unique<VirtualHidDevice>(*attached.bridge, *attached.faults, generation,
+                                                     StringsOf(attached));
+    attached.bridge->DeviceOpened();
+    return device;
 }
 
 }  // namespace virtualboard

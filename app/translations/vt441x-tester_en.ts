@@ -585,5 +585,41 @@
         <source>录制文件无法写入：%1</source>
         <translation>The recording cannot be written: %1</translation>
     </message>
+    <message>
+        <source>—— 桥接芯片已打开：显示回到未知 ——</source>
+        <translation>—— the bridge was opened: the display is unknown again ——</translation>
+    </message>
+    <message>
+        <source>两个接口</source>
+        <translation>Both ports</translation>
+    </message>
+    <message>
+        <source>只看接口1</source>
+        <translation>Port 1 only</translation>
+    </message>
+    <message>
+        <source>只看接口2</source>
+        <translation>Port 2 only</translation>
+    </message>
+    <message>
+        <source>定格</source>
+        <translation>Hold</translation>
+    </message>
+    <message>
+        <source>保存…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>保存SPI指令记录</source>
+        <translation>Save the SPI commands</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt);;所有文件 (*)</source>
+        <translation>Text files (*.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法写入&quot;%1&quot;：%2</source>
+        <translation>Cannot write &quot;%1&quot;: %2</translation>
+    </message>
 </context>
 </TS>

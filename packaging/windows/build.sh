@@ -15,7 +15,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 cd "$root"
 source tools/setup.sh
+# shellcheck source=packaging/windows/wine-env.sh
 source "$here/wine-env.sh"
+# shellcheck source=packaging/windows/cache.sh
 source "$here/cache.sh"
 build=$(realpath -m "${1:-build/windows}")
 jobs=${VT_JOBS:-$(nproc)}
@@ -63,9 +65,9 @@ build_prefix() {
   local work=$1
   ensure_deb_src "${qt%% *}"
   mkdir "$work/download"
-  fetch_source "$work" qtbase ${qt}
-  fetch_source "$work" hidapi ${hidapi}
-  fetch_source "$work" googletest ${gtest}
+  fetch_source "$work" qtbase "${qt%% *}" "${qt#* }"
+  fetch_source "$work" hidapi "${hidapi%% *}" "${hidapi#* }"
+  fetch_source "$work" googletest "${gtest%% *}" "${gtest#* }"
   "$here/prefix.sh" "$work" "$work/stage" "$jobs"
 }
 

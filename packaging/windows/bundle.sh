@@ -9,6 +9,7 @@
 # Qt's own Chinese texts are in translations/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=packaging/windows/wine-env.sh
 source "$here/wine-env.sh"
 build=$(realpath "$1") prefix=$(realpath "$2") out=$(realpath -m "$3")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -68,6 +69,7 @@ echo "bundle: $out/$name.zip ($(du -k "$out/$name.zip" | cut -f1) KB; $(find "$d
 
 # nsis_lines: the installer's macros, a line per file and folder of the program's folder
 # (Windows paths: backslashes).
+# shellcheck disable=SC2016  # $INSTDIR is the installer's own variable
 nsis_lines() {
   local path
   echo '!macro InstallFiles'

@@ -8,7 +8,7 @@
 # path, an interruption included (call it in a command substitution: it sets the subshell's
 # exit trap). When another run finished the same key meanwhile, its folder is as good.
 vt_cached_dir() {
-  local root=$1 key=$2 final=$1/$2 status=0
+  local root=$1 final=$1/$2 status=0
   shift 2
   if [ -d "$final" ]; then
     echo "$final"

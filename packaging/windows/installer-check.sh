@@ -5,6 +5,7 @@
 # it again. Exits 0 only when every step did.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=packaging/windows/wine-env.sh
 source "$here/wine-env.sh"
 setup=$(realpath "$1")
 scratch=$(mktemp -d)

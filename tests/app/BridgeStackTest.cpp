@@ -11,10 +11,12 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/OpenFailureReport.h"
 #include "app/main_form.h"
 #include "card/testCard.h"
+#include "expected/ExpectedDisplay.h"
 #include "tests/app/StackFixture.h"
 
 namespace {
@@ -65,12 +67,22 @@ TEST_F(StackTest, TheSpiLogFileGetsOneLineATransfer) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("spi.txt").toStdString();
-    Build(VirtualBoardOptions(path));
+    CommandLine options = VirtualBoardOptions(path);
+    options.expectedDisplay = true;
+    Build(options);
     EXPECT_TRUE(warnings.empty());
     ASSERT_NE(stack->Log(), nullptr);
     PollOnce(60);
     ASSERT_TRUE(form->Connected);
+    PollOnce(1234);  // the transfer's milliseconds differ from the open's
     form->Card1->WriteRegister(0x1b, 0x27);
+    // The expected display names the transfer with the file's milliseconds.
+    std::vector<expected::ExpectedDisplay::Traffic> traffic;
+    stack->Expected()->TrafficAfter(0, traffic);
+    ASSERT_FALSE(traffic.empty());
+    EXPECT_TRUE(traffic.front().opened);
+    const std::string openLine = std::to_string(traffic.front().ms) + " open\n";
+    const std::string writeLine = std::to_string(traffic.back().ms) + " cs=1 tx=1b 27 rx=";
     holdTime.reset();
     form.reset();
     stack.reset();  // closes the file
@@ -79,6 +91,8 @@ TEST_F(StackTest, TheSpiLogFileGetsOneLineATransfer) {
     std::stringstream text;
     text << file.rdbuf();
     EXPECT_NE(text.str().find(" cs=1 tx=1b 27 rx="), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find(openLine), 0u) << text.str();  // the open comes first
+    EXPECT_NE(text.str().find("\n" + writeLine), std::string::npos) << writeLine << text.str();
 }
 
 TEST_F(StackTest, AnUnwritableLogFileIsToldAndTheProgramGoesOnWithoutIt) {

@@ -73,7 +73,11 @@ struct RecordedThenReplayed : StackTest {
         card2.StartClick();
         PollOnce(200);
         card2.StopClick();
+        // The runner ends at its next look at the simulated clock: time must be let run while
+        // this thread waits for it (holding it, the wait would only end by its timeout).
+        holdTime.reset();
         ASSERT_TRUE(card2.StopRunners(std::chrono::seconds(5)));
+        holdTime.emplace(clock);
         PollOnce(40);
         Send(card2, ExtendedMapEntry, "0x05");
         ASSERT_TRUE(recording.Recorder()->Close(std::chrono::seconds(10)));

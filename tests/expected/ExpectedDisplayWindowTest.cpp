@@ -2,19 +2,27 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <atomic>
+#include <ostream>
 #include <thread>
 
 #include "expected/ExpectedDisplay.h"
 #include "expected/ExpectedDisplayWindow.h"
 #include "expected/ExpectedPortPanel.h"
+#include "tests/support/VirtualClock.h"
 #include "views/SevenSegmentView.h"
 #include "views/SpiLogView.h"
 
 namespace {
 
 struct WindowTest : ::testing::Test {
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock{clock};
     expected::ExpectedDisplay display;
     expected::ExpectedDisplayWindow window{display};
 
@@ -27,7 +35,91 @@ struct WindowTest : ::testing::Test {
         const std::uint8_t rx[] = {0xff, 0xff};
         display.TransferDone(1, tx, 2, rx, 2, 0);
     }
+    void SendOn(std::uint32_t chipSelect, std::uint8_t address, std::uint8_t data) {
+        const std::uint8_t tx[] = {address, data};
+        display.TransferDone(chipSelect, tx, 2, nullptr, 0, 0);
+    }
+    QString ShownTraffic() {
+        window.Refresh();
+        return window.TrafficView()->Text();
+    }
 };
+
+struct FilterCase {
+    const char* name;
+    int choice;  // the filter's index
+    const char* shown;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PortFilterTest : public WindowTest, public ::testing::WithParamInterface<FilterCase> {};
+
+// Both ports, or one: a transfer selecting both ports passes either, an open always shows.
+TEST_P(PortFilterTest, ShowsTheTransfersOfThePortsChosenFromTheWholeRing) {
+    SendOn(1, 0x1b, 0x01);
+    SendOn(2, 0x1b, 0x02);
+    display.BridgeOpened();
+    SendOn(3, 0x1d, 0xff);
+    window.PortFilter()->setCurrentIndex(GetParam().choice);
+    EXPECT_EQ(ShownTraffic(), QString::fromUtf8(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Expected, PortFilterTest,
+                         ::testing::Values(FilterCase{"Both", 0,
+                                                      "0 cs=1 1b 01  译码寄存器: 位置 0 = 1\n"
+                                                      "0 cs=2 1b 02  译码寄存器: 位置 0 = 2\n"
+                                                      "0 —— 桥接芯片已打开：显示回到未知 ——\n"
+                                                      "0 cs=3 1d ff  群操作寄存器: 全部位置 全暗"},
+                                           FilterCase{"Port1", 1,
+                                                      "0 cs=1 1b 01  译码寄存器: 位置 0 = 1\n"
+                                                      "0 —— 桥接芯片已打开：显示回到未知 ——\n"
+                                                      "0 cs=3 1d ff  群操作寄存器: 全部位置 全暗"},
+                                           FilterCase{"Port2", 2,
+                                                      "0 cs=2 1b 02  译码寄存器: 位置 0 = 2\n"
+                                                      "0 —— 桥接芯片已打开：显示回到未知 ——\n"
+                                                      "0 cs=3 1d ff  群操作寄存器: 全部位置 全暗"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Held, the digits and the traffic stand still while the display goes on; let go, both
+// catch up with everything that came meanwhile.
+TEST_F(WindowTest, HoldFreezesThePictureAndTheTrafficTogetherAndLettingGoCatchesUp) {
+    Send(0x1b, 0x27);
+    ASSERT_EQ(ShownTraffic().count('\n'), 0);
+    window.HoldBox()->setChecked(true);
+    const std::uint64_t before = display.Changes();
+    Send(0x1b, 0x15);
+    Send(0x1b, 0x36);
+    window.Refresh();
+    EXPECT_EQ(display.Changes(), before + 2);  // still counted
+    EXPECT_EQ(window.TrafficView()->LineCount(), 1);
+    EXPECT_NE(window.Port(1)->Digits()->UnknownAt(1), 0);  // as it was
+    window.HoldBox()->setChecked(false);
+    EXPECT_EQ(window.TrafficView()->LineCount(), 3);
+    EXPECT_EQ(window.Port(1)->Digits()->UnknownAt(1), 0);
+    EXPECT_EQ(window.Port(1)->Digits()->UnknownAt(3), 0);
+}
+
+TEST_F(WindowTest, SavesTheTrafficShownAsTextAndTellsWhyWhenItCannot) {
+    Send(0x1b, 0x27);
+    Send(0x1b, 0x13);
+    const QString text = ShownTraffic();
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("expected-traffic-%1.txt").arg(QCoreApplication::applicationPid()));
+    QString error;
+    ASSERT_TRUE(window.SaveTraffic(path, &error)) << error.toStdString();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), text + '\n');
+    saved.close();
+    QFile::remove(path);
+
+    const QString nowhere = QDir::temp().filePath(QStringLiteral("no-such-folder/traffic.txt"));
+    EXPECT_FALSE(window.SaveTraffic(nowhere, &error));
+    EXPECT_TRUE(error.contains(nowhere)) << error.toStdString();
+}
 
 TEST_F(WindowTest, NothingChangingLeavesTheWindowNothingToLookAt) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window.LookScheduled(); }));
@@ -38,7 +130,35 @@ TEST_F(WindowTest, NothingChangingLeavesTheWindowNothingToLookAt) {
     EXPECT_TRUE(window.LookScheduled());
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window.LookScheduled(); }));
     EXPECT_EQ(window.Port(1)->Digits()->UnknownAt(2), 0);
-    EXPECT_EQ(window.TrafficView()->Text(), QStringLiteral("cs=1 1b 27  译码寄存器: 位置 2 = 7"));
+    EXPECT_EQ(window.TrafficView()->Text(), QStringLiteral("0 cs=1 1b 27  译码寄存器: 位置 2 = 7"));
+}
+
+// The log tells where the display went back to unknown: an open of the bridge is a line
+// of its own between the transfers before and after it.
+TEST_F(WindowTest, AnOpenOfTheBridgeIsALineInTheLog) {
+    Send(0x1b, 0x27);
+    clock.SleepUs(5678000);
+    display.BridgeOpened();
+    clock.SleepUs(2000);
+    Send(0x1b, 0x13);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.TrafficView()->Text().count('\n') == 2; }));
+    EXPECT_EQ(window.TrafficView()->Text(),
+              QStringLiteral("0 cs=1 1b 27  译码寄存器: 位置 2 = 7\n"
+                             "5678 —— 桥接芯片已打开：显示回到未知 ——\n"
+                             "5680 cs=1 1b 13  译码寄存器: 位置 1 = 3"));
+    EXPECT_NE(window.Port(1)->Digits()->UnknownAt(2), 0);  // forgotten by the open
+}
+
+// Each line carries the milliseconds the SPI log file gives its transfer: those since the
+// start the display is told (the log's), on the program clock.
+TEST_F(WindowTest, EachLineIsStampedAsTheSpiLogStampsItsTransfer) {
+    clock.SleepUs(1000000);
+    display.StampFrom(clock.NowUs() / 1000 - 250);  // a log made a quarter second earlier
+    clock.SleepUs(1234000);
+    Send(0x1b, 0x27);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window.TrafficView()->Text().isEmpty(); }));
+    EXPECT_EQ(window.TrafficView()->Text(),
+              QStringLiteral("1484 cs=1 1b 27  译码寄存器: 位置 2 = 7"));
 }
 
 // The bus threads write while the window reads: what it shows at the end is the last write,
@@ -64,9 +184,9 @@ TEST_F(WindowTest, TransfersFromOtherThreadsAreShownWhileTheWindowLooks) {
     EXPECT_EQ(digits.UnknownAt(0), 0);
     const views::SpiLogView& traffic = *window.TrafficView();
     ASSERT_EQ(traffic.LineCount(), 2 * Values);
-    EXPECT_EQ(traffic.Line(2 * Values - 2), QStringLiteral("cs=1 1b 09  译码寄存器: 位置 0 = 9"));
+    EXPECT_EQ(traffic.Line(2 * Values - 2), QStringLiteral("0 cs=1 1b 09  译码寄存器: 位置 0 = 9"));
     EXPECT_EQ(traffic.Line(2 * Values - 1),
-              QStringLiteral("cs=1 1d ff  群操作寄存器: 全部位置 全暗"));
+              QStringLiteral("0 cs=1 1d ff  群操作寄存器: 全部位置 全暗"));
 }
 
 }  // namespace

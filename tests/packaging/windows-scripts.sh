@@ -7,20 +7,10 @@
 set -uo pipefail
 source "$1/packaging/windows/cache.sh"
 source "$1/packaging/windows/skips.sh"
+# shellcheck source=tests/packaging/check.sh
+source "$1/tests/packaging/check.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-
-expect() {
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok   $what"
-  else
-    echo "FAIL $what" >&2
-    failures=$((failures + 1))
-  fi
-}
 
 no_work_left() { ! compgen -G "$scratch/cache/.work.*" >/dev/null; }
 
@@ -48,10 +38,10 @@ while read -r present builder want_status want_printed want_runs want_contents; 
   cached "$present" "$builder"
   [ "$want_printed" = "-" ] && want_printed=""
   [ "$want_printed" = "dir" ] && want_printed=$scratch/cache/key
-  expect "$present key, $builder build: status $want_status, $want_runs build(s), holds $want_contents" \
+  check "$present key, $builder build: status $want_status, $want_runs build(s), holds $want_contents" \
     test "$status|$printed|$runs|$(contents)" = \
     "$want_status|$want_printed|$want_runs|$want_contents"
-  expect "$present key, $builder build: no work folder left" no_work_left
+  check "$present key, $builder build: no work folder left" no_work_left
 done <<'CASES'
 missing succeeds  0 dir 1 made
 present succeeds  0 dir 0 old
@@ -62,6 +52,7 @@ CASES
 # Interrupted while it builds: nothing under the key, no work folder left.
 rm -rf "$scratch/cache" "$scratch/runs"
 (
+  # shellcheck disable=SC2317  # called by vt_cached_dir
   waits() { touch "$scratch/started"; until [ -e "$scratch/never" ]; do sleep 0.05; done; }
   vt_cached_dir "$scratch/cache" key waits
 ) >/dev/null 2>&1 &
@@ -69,9 +60,9 @@ pid=$!
 for _ in $(seq 200); do [ -e "$scratch/started" ] && break; sleep 0.05; done
 kill -TERM "$pid"
 wait "$pid"
-expect "interrupted: ended by the signal" test "$?" -ne 0
-expect "interrupted: nothing under the key" test ! -e "$scratch/cache/key"
-expect "interrupted: no work folder left" no_work_left
+check "interrupted: ended by the signal" test "$?" -ne 0
+check "interrupted: nothing under the key" test ! -e "$scratch/cache/key"
+check "interrupted: no work folder left" no_work_left
 
 # A run's record as ctest leaves it: TEST|OUTPUT lines (\n between lines).
 ctest_record() {
@@ -99,15 +90,15 @@ Passes|[ RUN      ] Passes
 RECORD
 
 skips
-expect "no skip: nothing told, success" test "$status|$told" = "0|"
+check "no skip: nothing told, success" test "$status|$told" = "0|"
 skips Gtest.Skips Script.Skips
-expect "skips with reasons: success" test "$status" = 0
-expect "a GoogleTest skip is told with the line after Skipped" \
+check "skips with reasons: success" test "$status" = 0
+check "a GoogleTest skip is told with the line after Skipped" \
   grep -qx "  Gtest.Skips: no hidraw on Windows" <<<"$told"
-expect "a script's skip is told with its first line" \
+check "a script's skip is told with its first line" \
   grep -qx "  Script.Skips: the virtual machine needs Linux's USB gadget stack" <<<"$told"
 skips Script.Skips Silent.Skip
-expect "a skip without a reason fails" test "$status" -ne 0
-expect "a skip without a reason is named" grep -qx "  Silent.Skip: (no reason given)" <<<"$told"
+check "a skip without a reason fails" test "$status" -ne 0
+check "a skip without a reason is named" grep -qx "  Silent.Skip: (no reason given)" <<<"$told"
 
 [ "$failures" -eq 0 ]

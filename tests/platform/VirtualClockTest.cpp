@@ -85,6 +85,8 @@ TEST(VirtualClock, TheMainThreadRunsHandOversWhileItSleeps) {
 TEST(VirtualClock, AWorkersEndReachesItsOwnerBeforeTimeMovesOn) {
     testsupport::VirtualClock clock;
     testsupport::ScopedVirtualClock use(clock);
+    // Time holds until this thread sleeps: else a worker that sleeps first moves it alone.
+    testsupport::ScopedParticipant holdTime(clock);
     std::optional<std::int64_t> endSeenAtMs;
     LambdaThread worker([] { TThread::Sleep(100); });
     worker.OnTerminate = [&] { endSeenAtMs = clock.NowMs(); };  // runs on this thread

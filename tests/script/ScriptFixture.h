@@ -69,9 +69,12 @@ struct ScriptTest : ::testing::Test {
         }
         return true;
     }
-    // The wire's transfers since `sequence` (0: all), as the virtual board saw them.
+    // The wire's transfers since `sequence` (0: all), as the virtual board saw them (the
+    // opens of the bridge the board's log also keeps left out).
     std::vector<SpiLog::Record> WireAfter(std::uint64_t sequence) {
-        return Board().WireLog().RecordsAfter(sequence);
+        std::vector<SpiLog::Record> transfers = Board().WireLog().RecordsAfter(sequence);
+        std::erase_if(transfers, [](const SpiLog::Record& record) { return record.opened; });
+        return transfers;
     }
     std::uint64_t WireMark() {
         const auto records = Board().WireLog().Records();

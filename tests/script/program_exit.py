@@ -89,9 +89,10 @@ def interrupt():
             check("interrupt", child.returncode == 130, f"status {child.returncode}")
             check("interrupt", "2 sleep: FAILED: interrupted" in rest, repr(rest))
             text = open(log).read()
+            # Every line whole: a transfer, or the open of the bridge.
             check("interrupt", text.endswith("\n") and all(
-                line.split(" ")[1].startswith("cs=") for line in text.splitlines()),
-                repr(text[-200:]))
+                line.split(" ")[1].startswith("cs=") or line.split(" ")[1:] == ["open"]
+                for line in text.splitlines()), repr(text[-200:]))
         finally:
             if child.poll() is None:
                 child.kill()

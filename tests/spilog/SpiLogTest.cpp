@@ -30,6 +30,13 @@ SpiLog::Record MakeRecord(std::int64_t ms, std::uint32_t cs, Bytes tx, Bytes rx,
     return r;
 }
 
+SpiLog::Record OpenRecord(std::int64_t ms) {
+    SpiLog::Record r;
+    r.ms = ms;
+    r.opened = true;
+    return r;
+}
+
 struct LineCase {
     const char* name;
     SpiLog::Record record;
@@ -54,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                                MakeRecord(0, 2, {0xff, 0xff, 0xff, 0xff}, {0xff, 0xff, 0x0a, 0xdf}),
                                "0 cs=2 tx=ff ff ff ff rx=ff ff 0a df"},
                       LineCase{"FailedTransferHasNoReply", MakeRecord(77, 1, {0x1d, 0x00}, {}, -4),
-                               "77 cs=1 tx=1d 00 rx= result=-4"}),
+                               "77 cs=1 tx=1d 00 rx= result=-4"},
+                      LineCase{"OpenOfTheBridge", OpenRecord(5678), "5678 open"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpiLogTest, TimesAreMillisecondsSinceTheLogWasMadeOnTheProgramClock) {
@@ -88,6 +96,21 @@ TEST(SpiLogTest, KeepsTheNewestRecordsUpToItsCapacity) {
     const std::uint8_t next = 6;
     log.Add(2, &next, 1, nullptr, 0);
     EXPECT_EQ(log.Records()[0].sequence, 6u);  // sequences go on across a clear
+}
+
+// Opens and transfers share the ring's slots: what one slot held before never shows through.
+TEST(SpiLogTest, AnOpenAndATransferInTheSameSlotKeepNothingOfEachOther) {
+    SpiLog log(1);
+    const std::uint8_t tx[] = {0x1b, 0x27};
+    log.Add(1, tx, 2, tx, 2, -4);
+    log.AddOpen();
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(SpiLog::FormatLine(log.Records()[0]), "0 open");
+    EXPECT_TRUE(log.Records()[0].tx.empty());
+    EXPECT_EQ(log.Records()[0].result, 0);
+    log.Add(2, tx, 2, nullptr, 0);
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(SpiLog::FormatLine(log.Records()[0]), "0 cs=2 tx=1b 27 rx=");
 }
 
 TEST(SpiLogTest, TheDefaultLogKeepsTwoThousand) {
@@ -211,10 +234,12 @@ TEST(LoggingBridgeTest, ForwardsAllTenCallsAndRecordsEachTransfer) {
                                  Call::WritePinDirections, Call::WriteSpiSettings,
                                  Call::ReadSpiStatus, Call::Transfer, Call::ReadPinValues}));
     const auto records = log.Records();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].chipSelect, 1u);
-    EXPECT_EQ(records[0].tx, (Bytes{0x1b, 0x27}));
-    EXPECT_EQ(records[0].rx, (Bytes{0xe4, 0xd8}));  // the fake answers the complement
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(records[0].opened);  // the open that worked
+    EXPECT_FALSE(records[1].opened);
+    EXPECT_EQ(records[1].chipSelect, 1u);
+    EXPECT_EQ(records[1].tx, (Bytes{0x1b, 0x27}));
+    EXPECT_EQ(records[1].rx, (Bytes{0xe4, 0xd8}));  // the fake answers the complement
     EXPECT_EQ(rx[0], 0xe4);
 }
 
@@ -270,7 +295,40 @@ TEST(LoggingBridgeTest, BothObserversHearEachTransferAndEachOpenThatWorked) {
     bridge.Transfer(7, tx, rx, &rate, &count, 1);
     EXPECT_EQ(second.transfers, 2);
     EXPECT_EQ(second.lastResult, -3);
-    EXPECT_EQ(log.Records().size(), 2u);
+    EXPECT_EQ(log.Records().size(), 3u);  // the open that worked, then both transfers
+}
+
+// The file tells where what was known of the chips starts over: a line at each open that
+// worked, in its place among the transfers, with the same milliseconds as they have.
+TEST(SpiLogFileTest, EachOpenOfTheBridgeIsALineInItsPlace) {
+    const std::string path = TempPath("open");
+    std::remove(path.c_str());
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock(clock);
+    RecordingBridge inner;
+    SpiLog log;
+    LoggingBridge bridge(inner, log);
+    platform::Reason error;
+    ASSERT_TRUE(log.OpenFile(path, &error)) << error.English();
+    const std::uint8_t tx[] = {0x1b, 0x27};
+    std::uint8_t rx[2] = {};
+    std::uint32_t rate = 64000, count = 2;
+    clock.SleepUs(5678000);
+    inner.openError = 0;
+    bridge.OpenByIndex(0x04d8, 0x00de, 0, nullptr, nullptr);
+    EXPECT_EQ(bridge.LastOpenError(), 0);
+    clock.SleepUs(2000);
+    bridge.Transfer(7, tx, rx, &rate, &count, 1);
+    inner.openError = 5;  // an open that failed tells nothing
+    bridge.OpenByIndex(0x04d8, 0x00de, 0, nullptr, nullptr);
+    EXPECT_EQ(bridge.LastOpenError(), 5);
+    ASSERT_TRUE(log.WaitWritten(std::chrono::seconds(10)));
+    EXPECT_TRUE(log.CloseFile());
+    const std::vector<std::string> lines = Lines(path);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "5678 open");
+    EXPECT_EQ(lines[1].rfind("5680 cs=1 tx=1b 27 rx=", 0), 0u) << lines[1];
+    std::remove(path.c_str());
 }
 
 TEST(LoggingBridgeTest, NeverRecordsMoreReceivedBytesThanWereSent) {

@@ -1,6 +1,8 @@
 #include "tests/stress/Watchdog.h"
 
+#if defined(__linux__)
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,10 +40,8 @@ void Watchdog::Watch() {
     }
 }
 
-void Watchdog::Bite(const std::string& doing) {
-    std::fprintf(stderr, "watchdog: no progress for %lld s while %s; the threads:\n",
-                 static_cast<long long>(patience_.count()), doing.c_str());
-    std::fflush(nullptr);
+void Watchdog::PrintStacks() {
+#if defined(__linux__)
     if (std::system("command -v gdb >/dev/null 2>&1") == 0) {
         const std::string command =
             "gdb -p " + std::to_string(getpid()) + " -batch -nx -ex 'thread apply all bt' >&2";
@@ -49,6 +49,16 @@ void Watchdog::Bite(const std::string& doing) {
     } else {
         std::fprintf(stderr, "watchdog: gdb is not installed; no stacks\n");
     }
+#else
+    std::fprintf(stderr, "watchdog: no stacks on this system\n");
+#endif
+}
+
+void Watchdog::Bite(const std::string& doing) {
+    std::fprintf(stderr, "watchdog: no progress for %lld s while %s; the threads:\n",
+                 static_cast<long long>(patience_.count()), doing.c_str());
+    std::fflush(nullptr);
+    PrintStacks();
     std::fflush(nullptr);
     std::abort();
 }

@@ -11,7 +11,7 @@ namespace stress {
 
 // Fails a test that stops making progress: when `Progress` has not been called for
 // `patience` of real time, it prints what the test was doing and every thread's stack (with
-// gdb where it is installed), then aborts the process. A hang guard only: no test result
+// gdb on Linux where it is installed), then aborts the process. A hang guard only: no test result
 // depends on real time.
 class Watchdog {
   public:
@@ -26,6 +26,8 @@ class Watchdog {
   private:
     void Watch();
     [[noreturn]] void Bite(const std::string& doing);
+    // Every thread's stack on the standard error: Linux, with gdb; elsewhere a line saying so.
+    static void PrintStacks();
 
     const std::chrono::seconds patience_;
     std::mutex mutex_;

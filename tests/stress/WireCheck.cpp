@@ -16,6 +16,9 @@ void WireCheck::ReadNew() {
             Violation(record, "transactions went unchecked: the wire log was read too late");
         }
         lastSequence_ = record.sequence;
+        if (record.opened) {
+            continue;  // an open of the bridge carries no transaction
+        }
         ++transactions_;
         Check(record);
     }

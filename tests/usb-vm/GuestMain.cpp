@@ -45,8 +45,8 @@ int PermissionScenario() {
 namespace {
 
 // One line of the SPI log: "MS cs=N tx=.. .. rx=.. .." (a failed transfer has no rx bytes),
-// or "MS lost=N" where the log's file could not keep up: those transfers are not there to
-// check.
+// "MS open" at an open of the bridge, or "MS lost=N" where the log's file could not keep up:
+// those transfers are not there to check.
 bool AddLine(const std::string& line, SpiLog& log) {
     std::istringstream words(line);
     std::string word;
@@ -55,6 +55,10 @@ bool AddLine(const std::string& line, SpiLog& log) {
         return false;
     }
     if (word.rfind("lost=", 0) == 0) {
+        return true;
+    }
+    if (word == "open") {
+        log.AddOpen();
         return true;
     }
     if (word.rfind("cs=", 0) != 0) {

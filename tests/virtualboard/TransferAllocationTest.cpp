@@ -52,10 +52,10 @@ TEST(TransferAllocation, TransfersOnBothPortsAllocateNothingOnTheirWay) {
     std::remove(path.c_str());
 
     EXPECT_EQ(allocations, 0);
-    // The traffic did reach the wire and both logs: two transfers a round.
+    // The traffic did reach the wire and both logs: two transfers a round, after the open.
     EXPECT_EQ(board.Bridge().Counters().transfers, 208u);
-    EXPECT_EQ(programLog.Changes(), 208u);
-    EXPECT_EQ(board.WireLog().Changes(), 208u);
+    EXPECT_EQ(programLog.Changes(), 1u + 208u);
+    EXPECT_EQ(board.WireLog().Changes(), 1u + 208u);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct WindowTest : ::testing::Test {
     testsupport::ScopedVirtualClock useClock{clock};
     VirtualBoard board{Pacing::Accounted};
     VirtualBoardWindow window{board};
+    std::unique_ptr<hid::HidDevice> device;  // opened once, as a driver keeps it open
 
     WindowTest() { window.show(); }
 
@@ -41,9 +42,11 @@ struct WindowTest : ::testing::Test {
     }
     // Sends one command to port 1 through the board's USB side, as a driver would.
     void SendToPort1(std::uint8_t address, std::uint8_t data) {
-        std::string why;
-        auto device = board.HidBus().Open(0x04d8, 0x00de, 0, &why);
-        ASSERT_NE(device, nullptr) << why;
+        if (!device) {
+            std::string why;
+            device = board.HidBus().Open(0x04d8, 0x00de, 0, &why);
+            ASSERT_NE(device, nullptr) << why;
+        }
         Report response{};
         for (const Report& request :
              {vbtest::BoardPinSettings(), vbtest::SpiSettingsRequest(1000000, 0x1fe, 2),
@@ -117,8 +120,9 @@ TEST_F(WindowTest, DigitsAndLogFollowTheWireAndTheLogCanBeCleared) {
 
     SendToPort1(0x1b, 0x01);
     window.Refresh();
-    EXPECT_EQ(log->LineCount(), 2);  // newest last, nothing repeated
-    EXPECT_TRUE(log->Line(1).endsWith("tx=1b 01 rx=ff ff"));
+    EXPECT_EQ(log->LineCount(), 3);  // the open, then the transfers: newest last, none twice
+    EXPECT_TRUE(log->Line(0).endsWith(" open")) << log->Line(0).toStdString();
+    EXPECT_TRUE(log->Line(2).endsWith("tx=1b 01 rx=ff ff"));
 
     QTest::mouseClick(Find<QPushButton>("clearLogButton"), Qt::LeftButton);
     EXPECT_EQ(log->LineCount(), 0);
@@ -150,12 +154,12 @@ TEST_F(WindowTest, BlinkingDigitsChangeWithTimeAloneWhileNothingElseChanges) {
 namespace {
 
 TEST_F(WindowTest, AnIdleBoardLeavesTheWindowNothingToLookAt) {
+    std::string why;
+    device = board.HidBus().Open(0x04d8, 0x00de, 0, &why);  // the open is a line of the log
+    ASSERT_NE(device, nullptr) << why;
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window.LookScheduled(); }));  // the first look
     // Reading the pins, as the connection monitor does 20 times a second, changes nothing
     // the window shows.
-    std::string why;
-    auto device = board.HidBus().Open(0x04d8, 0x00de, 0, &why);
-    ASSERT_NE(device, nullptr) << why;
     Report response{};
     device->WriteReport(vbtest::Request(0x31).data());
     device->ReadReport(response.data(), 250);

@@ -204,9 +204,10 @@ TEST_F(HidBusTest, TheWireLogRecordsEachTransactionWithItsChipSelect) {
     Exchange(*device, vbtest::TransferRequest({0x1b, 0x27}), response);
     Exchange(*device, vbtest::TransferRequest(), response);
     const auto records = board.WireLog().Records();
-    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records.size(), 2u);
     // Frames are accounted as bridge time, so the program clock still reads 0 ms.
-    EXPECT_EQ(SpiLog::FormatLine(records[0]), "0 cs=2 tx=1b 27 rx=ff ff");
+    EXPECT_EQ(SpiLog::FormatLine(records[0]), "0 open");
+    EXPECT_EQ(SpiLog::FormatLine(records[1]), "0 cs=2 tx=1b 27 rx=ff ff");
 }
 
 }  // namespace
