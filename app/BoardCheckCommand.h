@@ -6,9 +6,15 @@
 #include "app/CommandLine.h"
 
 // What to do when the board check finds no bridge.
+// Windows has the bridge's HID driver built in: no rule to install there.
+#ifdef _WIN32
+inline constexpr const char* NoBridgeNextStep =
+    "plug in the board, close any other program that holds it, or try --virtual-board";
+#else
 inline constexpr const char* NoBridgeNextStep =
     "plug in the board, install the udev rule (see README, \"Using a real board on Linux\"), "
     "or try --virtual-board";
+#endif
 
 // `--check-board`: checks the first bridge the options choose (a board on USB, or the
 // virtual board with its faults) against every fact the program relies on, gives `print`

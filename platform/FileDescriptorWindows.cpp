@@ -35,6 +35,23 @@ FileDescriptor::Trouble TroubleOfSystem(DWORD code) {
     }
 }
 
+// The C library's number for the system's errors a user meets opening a file, whose words
+// exist in both of the window's languages; 0 for the others, told in the system's words.
+int ErrnoOfSystem(DWORD code) {
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+            return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        default:
+            return 0;
+    }
+}
+
 void Tell(FileDescriptor::Error* error, int number) {
     if (error != nullptr) {
         *error = FileDescriptor::ErrorOf(number);
@@ -136,7 +153,12 @@ FileDescriptor FileDescriptor::OpenToAppend(const std::string& path, bool create
         if (error != nullptr) {
             // A named pipe with no server listening, or none free: nobody reads it yet.
             const bool noReader = pipe && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PIPE_BUSY);
-            *error = {noReader ? Trouble::NoReader : TroubleOfSystem(code), SystemErrorText(code)};
+            const int number = ErrnoOfSystem(code);
+            *error =
+                number != 0 ? ErrorOf(number) : Error{TroubleOfSystem(code), SystemErrorText(code)};
+            if (noReader) {
+                error->trouble = Trouble::NoReader;
+            }
         }
         return FileDescriptor();
     }

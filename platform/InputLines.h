@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,9 +29,14 @@ class InputLines {
   private:
     bool HasLine() const;
 
+    // Where the system cannot wait for a descriptor to become readable (Windows), a thread of
+    // its own reads it and hands over what arrived; unused where it can.
+    struct Reader;
+
     int descriptor_;
     std::string pending_;
     bool ended_ = false;
+    std::shared_ptr<Reader> reader_;
 };
 
 }  // namespace platform

@@ -1,16 +1,11 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "platform/InputLines.h"
 
 namespace platform {
-
-bool InputLines::HasLine() const {
-    return pending_.find('\n') != std::string::npos || pending_.size() >= MaxLineBytes;
-}
 
 bool InputLines::Poll(std::chrono::milliseconds wait) {
     if (HasLine() || ended_) {
@@ -36,25 +31,6 @@ bool InputLines::Poll(std::chrono::milliseconds wait) {
         pending_.append(buffer, static_cast<std::size_t>(got));
     }
     return HasLine() || ended_;
-}
-
-std::optional<std::string> InputLines::Next() {
-    const std::size_t end = pending_.find('\n');
-    if (end == std::string::npos) {
-        if (pending_.size() >= MaxLineBytes || (ended_ && !pending_.empty())) {
-            const std::size_t size = std::min(pending_.size(), MaxLineBytes);
-            std::string line = pending_.substr(0, size);
-            pending_.erase(0, size);
-            return line;
-        }
-        return std::nullopt;
-    }
-    std::string line = pending_.substr(0, end);
-    pending_.erase(0, end + 1);
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return line;
 }
 
 }  // namespace platform

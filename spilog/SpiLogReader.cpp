@@ -65,7 +65,8 @@ bool ParseTransfer(Words& words, std::string_view word, SpiLogRecord& record, st
         }
         std::uint8_t byte = 0;
         if (into == nullptr || (!word.empty() && (word.size() != 2 || !ToNumber(word, byte, 16)))) {
-            why = "\"" + std::string(word) + "\" is not a byte in hex";
+            // Appended piece by piece: GCC 12 at -O3 takes "..." + std::string for an overlap.
+            why.assign(1, '"').append(word).append("\" is not a byte in hex");
             return false;
         }
         if (!word.empty()) {

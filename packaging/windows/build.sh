@@ -87,6 +87,14 @@ started=$(date +%s)
 prefix=$(vt_cached_dir "$cache" "$key" build_prefix)
 echo "windows: cross prefix $prefix ($(($(date +%s) - started)) s)"
 
+# Qt's own texts in Chinese (a message box's buttons, a text field's menu): Debian's
+# translation of the same Qt version, which is the same file on every system, where the
+# cross-built Qt looks for it. Debian's qttranslations source is not built here.
+qt_translations=/usr/share/qt6/translations
+mkdir -p "$prefix/translations"
+[ -f "$prefix/translations/qtbase_zh_CN.qm" ] ||
+  cp "$qt_translations/qtbase_zh_CN.qm" "$prefix/translations/"
+
 # The test cases are listed while building, by running each test program under Wine: on
 # the offscreen platform, as a widget test's application would wait for a display otherwise.
 trap vt_wine_stop EXIT

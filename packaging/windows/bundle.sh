@@ -5,7 +5,8 @@
 # BUILD_DIR (the one its tests ran), every DLL it loads that is not part of Windows (Qt's and
 # hidapi's from PREFIX, MinGW's C++ runtime), Qt's windows platform plugin and the native
 # style, and README.txt. Debian has no deployment tool for a cross build of Qt: the DLLs are
-# found by reading each binary's import table. The program's translations are built into it.
+# found by reading each binary's import table. The program's translations are built into it;
+# Qt's own Chinese texts are in translations/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=packaging/windows/wine-env.sh
@@ -56,6 +57,9 @@ add_with_imports() {
 add_with_imports "$exe" "$dir"
 add_with_imports "$prefix/plugins/platforms/qwindows.dll" "$dir/platforms"
 add_with_imports "$prefix/plugins/styles/qwindowsvistastyle.dll" "$dir/styles"
+# Qt's own texts in Chinese, where Qt looks for them beside the program.
+mkdir -p "$dir/translations"
+cp "$prefix/translations/qtbase_zh_CN.qm" "$dir/translations/"
 sed "s/@VERSION@/$version/g" "$here/README.txt.in" | sed 's/$/\r/' >"$dir/README.txt"
 
 mkdir -p "$out"

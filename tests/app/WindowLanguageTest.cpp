@@ -3,6 +3,8 @@
 // failure paths as the program wires them; the standard error keeps the English words.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -170,6 +172,11 @@ class WindowLanguageTest
 };
 
 TEST_P(WindowLanguageTest, EveryReasonShownIsInTheWindowsLanguage) {
+#ifdef _WIN32
+    if (std::string_view(Failure().logFile) == "/dev/full") {
+        GTEST_SKIP() << "no device that is always full on Windows";
+    }
+#endif
     BuildAsTheProgram();
     DriveTheFailure();
     const QStringList shown = Shown();

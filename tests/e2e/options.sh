@@ -54,7 +54,7 @@ pointer="^Try 'vt441x-tester --help' for more information.\$"
 expect "an unknown option is refused" 2 "" "$pointer" --no-such-option
 expect "the refusal names the option" 2 "" 'unknown option "--no-such-option"' --no-such-option
 expect "--spi-log without a file is refused" 2 "" "--spi-log needs a file name" --spi-log
-if "$program" --no-such-option 2>&1 | grep -q "Usage:"; then
+if "${runner[@]}" "$program" --no-such-option 2>&1 | grep -q "Usage:"; then
   echo "FAIL a refusal prints the whole usage" >&2
   failures=$((failures + 1))
 fi
@@ -64,17 +64,22 @@ expect "a Qt option's value is not the program's argument" 0 "$usage" "" -style 
 # server answers on, and no platform chosen by the environment.
 no_display() {
   env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:1234567 XDG_SESSION_TYPE= \
-    timeout -k 5 60 "$program" "$@"
+    timeout -k 5 60 "${runner[@]}" "$program" "$@"
 }
 status=0
-no_display --virtual-board >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
-if [ "$status" -ne 2 ] || ! grep -q "^vt441x-tester: no display can be opened (DISPLAY is \":1234567\"): .*--check-board and --script run without one\$" "$tmp/err" ||
-  grep -q "Reinstalling" "$tmp/err"; then
-  echo "FAIL without a display: exit $status" >&2
-  sed 's/^/  err: /' "$tmp/err" >&2
-  failures=$((failures + 1))
+if [ ${#runner[@]} -gt 0 ]; then
+  # A Windows program under its runner: the system always has a display to open.
+  echo "skip without a display: a Windows program always has one"
 else
-  echo "ok   without a display: a sentence and exit 2"
+  no_display --virtual-board >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
+  if [ "$status" -ne 2 ] || ! grep -q "^vt441x-tester: no display can be opened (DISPLAY is \":1234567\"): .*--check-board and --script run without one\$" "$tmp/err" ||
+    grep -q "Reinstalling" "$tmp/err"; then
+    echo "FAIL without a display: exit $status" >&2
+    sed 's/^/  err: /' "$tmp/err" >&2
+    failures=$((failures + 1))
+  else
+    echo "ok   without a display: a sentence and exit 2"
+  fi
 fi
 # Qt's options reach Qt: the offscreen platform needs no display, so the window is painted
 # (the start-up probe says so and ends the loop at once).
@@ -107,13 +112,16 @@ expect "--record without a file is refused" 2 "" "--record needs a file name" --
 expect "a virtual fault needs the virtual board" 2 "" "works with --virtual-board only" \
   --virtual-fault slow-busy
 # No board on USB (no test machine has one): the reason and what to do, on the standard error.
+# Windows has the driver built in: no rule to install there, but another program may hold it.
+next_step="install the udev rule .*"
+[ ${#runner[@]} -eq 0 ] || next_step="close any other program that holds it"
 status=0
-"$program" --check-board >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
+"${runner[@]}" "$program" --check-board >"$tmp/out" 2>"$tmp/err" </dev/null || status=$?
 if [ "$status" -ne 2 ]; then
   echo "skip --check-board without a board: a board answered (exit $status)"
 else
   expect "--check-board without a board says what to do" 2 "" \
-    '^vt441x-tester: board check: no bridge could be opened: .*; plug in the board, install the udev rule .*, or try --virtual-board$' \
+    "^vt441x-tester: board check: no bridge could be opened: .*; plug in the board, $next_step, or try --virtual-board\$" \
     --check-board
 fi
 

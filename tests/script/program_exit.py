@@ -73,29 +73,38 @@ check("pipe", logged is not None and "tx=1b 27" in logged and "tx=09" not in log
       repr(logged))
 
 # Ctrl+C: the demonstration stops, the SPI log is closed with every line whole, 130.
-with tempfile.TemporaryDirectory() as folder:
-    path = os.path.join(folder, "endless.vts")
-    log = os.path.join(folder, "spi.log")
-    with open(path, "w") as f:
-        f.write("demo 1 0 &\nsleep 60s\n")
-    child = subprocess.Popen([PROGRAM, "--virtual-board", "--spi-log", log, "--script", path],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    try:
-        first = child.stdout.readline()  # the demonstration has started
-        check("interrupt", first.startswith("1 demo port 1: started"), repr(first))
-        child.send_signal(signal.SIGINT)
-        rest, _ = child.communicate(timeout=LIMIT)
-        check("interrupt", child.returncode == 130, f"status {child.returncode}")
-        check("interrupt", "2 sleep: FAILED: interrupted" in rest, repr(rest))
-        text = open(log).read()
-        # Every line whole: a transfer, or the open of the bridge.
-        check("interrupt", text.endswith("\n") and all(
-            line.split(" ")[1].startswith("cs=") or line.split(" ")[1:] == ["open"]
-            for line in text.splitlines()), repr(text[-200:]))
-    finally:
-        if child.poll() is None:
-            child.kill()
-            child.wait()
+def interrupt():
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "endless.vts")
+        log = os.path.join(folder, "spi.log")
+        with open(path, "w") as f:
+            f.write("demo 1 0 &\nsleep 60s\n")
+        child = subprocess.Popen([PROGRAM, "--virtual-board", "--spi-log", log, "--script", path],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            first = child.stdout.readline()  # the demonstration has started
+            check("interrupt", first.startswith("1 demo port 1: started"), repr(first))
+            child.send_signal(signal.SIGINT)
+            rest, _ = child.communicate(timeout=LIMIT)
+            check("interrupt", child.returncode == 130, f"status {child.returncode}")
+            check("interrupt", "2 sleep: FAILED: interrupted" in rest, repr(rest))
+            text = open(log).read()
+            # Every line whole: a transfer, or the open of the bridge.
+            check("interrupt", text.endswith("\n") and all(
+                line.split(" ")[1].startswith("cs=") or line.split(" ")[1:] == ["open"]
+                for line in text.splitlines()), repr(text[-200:]))
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+
+
+# Where the program cannot be sent one (VT_NO_INTERRUPT says why), that part is left out and
+# said so.
+if os.environ.get("VT_NO_INTERRUPT"):
+    print("skip interrupt:", os.environ["VT_NO_INTERRUPT"])
+else:
+    interrupt()
 
 for failure in failures:
     print("FAILED", failure)
