@@ -21,6 +21,7 @@
 namespace {
 
 constexpr std::uint8_t TransferData = 0x42;
+constexpr std::uint8_t CancelTransfer = 0x11;
 constexpr std::uint8_t Busy = 0xF8;
 constexpr std::uint8_t Finished = 0x10;
 constexpr std::int64_t FrameUs = 1000;
@@ -157,11 +158,21 @@ class FuzzBus final : public hid::HidBus {
     std::abort();
 }
 
-// A successful call took only answers that echoed their request with success or busy.
-void CheckSucceeded(const std::vector<Answer>& answers, int call) {
-    for (const Answer& a : answers) {
-        if (a.length != hid::ReportSize || a.bytes[0] != a.request ||
-            (a.bytes[1] != 0 && a.bytes[1] != Busy)) {
+bool Good(const Answer& a) {
+    return a.length == hid::ReportSize && a.bytes[0] == a.request &&
+           (a.bytes[1] == 0 || a.bytes[1] == Busy);
+}
+
+// A successful call took only answers that echoed their request with success or busy. An open
+// takes one exception: its cancel may be answered by a report the bridge's last user left
+// unread (a wrong echo), and is then sent once more; the second answer must be good.
+void CheckSucceeded(const std::vector<Answer>& answers, int call, bool open) {
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const Answer& a = answers[i];
+        const bool staleAtOpen = open && a.request == CancelTransfer &&
+                                 a.length == hid::ReportSize && a.bytes[0] != a.request &&
+                                 i + 1 < answers.size() && answers[i + 1].request == CancelTransfer;
+        if (!Good(a) && !staleAtOpen) {
             Wrong("succeeded on an answer it should have failed on", call);
         }
     }
@@ -183,9 +194,11 @@ void CheckTransfer(const std::vector<Answer>& answers, std::uint32_t count, int 
 
 // One call of the bridge library, chosen by the input; returns its result.
 std::int32_t Call(mcp2210::Mcp2210Library& library, BridgeLibrary::Handle& handle, Input& in,
-                  int call, const std::vector<Answer>& answers) {
+                  int call, const std::vector<Answer>& answers, bool& open) {
     constexpr std::uint16_t Vid = 0x04D8, Pid = 0x00DE;
-    switch (in.Byte() % 9) {
+    const int chosen = in.Byte() % 9;
+    open = chosen == 8;
+    switch (chosen) {
         case 0:
             return library.CountBridges(Vid, Pid) >= 0 ? 0 : -1;
         case 1:
@@ -257,7 +270,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int call = 0; call < 64 && !input.Empty(); ++call) {
         answers.clear();
         const std::int64_t startUs = nowUs;
-        const std::int32_t result = Call(library, handle, input, call, answers);
+        bool open = false;
+        const std::int32_t result = Call(library, handle, input, call, answers, open);
         if (nowUs - startUs > CallLimitUs) {
             Wrong("a call took longer than its time bound", call);
         }
@@ -265,7 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Wrong("a positive result", call);
         }
         if (result == 0) {
-            CheckSucceeded(answers, call);
+            CheckSucceeded(answers, call, open);
         }
     }
     return 0;
