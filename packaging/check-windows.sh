@@ -16,6 +16,7 @@ cd "$(dirname "$0")/.."
 source tools/setup.sh
 source packaging/windows/wine-env.sh
 source packaging/windows/skips.sh
+source packaging/windows/failures.sh
 started=$(date +%s)
 build=build/windows
 out=$(realpath -m artifacts/windows)
@@ -64,22 +65,17 @@ vt_run_tests "$build" --output-on-failure --parallel "$jobs" --timeout 300 --no-
 test_log=$unpacked/LastTest.log
 cp "$build/Testing/Temporary/LastTest.log" "$test_log"
 if [ "$status" -ne 0 ]; then
-  # A test process that Wine ends from outside at its exit ("Subprocess killed", no exception
-  # reported; seen a few times in hundreds of runs, never when the test runs alone) is run
-  # once more on its own and named here; any other failure, or a second one, fails the check.
-  failed=$(awk '/^The following tests FAILED:/ { list = 1; next }
-    list && match($0, /^[[:space:]]*[0-9]+ - /) {
-      line = substr($0, RLENGTH + 1); status = line; sub(/^.* \(/, "", status); sub(/\)$/, "", status)
-      name = line; sub(/ \([^(]*\)$/, "", name); print status "|" name }' "$ctest_output")
-  killed=$(grep '^Subprocess killed|' <<<"$failed" | cut -d'|' -f2- || true)
-  others=$(grep -v '^Subprocess killed|' <<<"$failed" || true)
-  [ -n "$killed" ] && [ -z "$others" ] || fail "tests failed under Wine"
+  rerun=$(vt_wine_rerunnable "$ctest_output" "$test_log") || fail "tests failed under Wine"
   while IFS= read -r name; do
-    echo "windows check: KILLED under Wine at its end, run once more on its own: $name" >&2
+    echo "windows check: a failure of Wine's, not the test's (killed at its end, or nothing" \
+      "printed at all): run once more on its own: $name" >&2
+    # What ctest recorded of the failed run, for whoever looks into it.
+    NAME=$name awk '/^[0-9]+\/[0-9]+ Testing: / { on = substr($0, index($0, " Testing: ") + 10) == ENVIRON["NAME"] }
+      on { print } on && /^Test time/ { exit }' "$test_log" >&2
     pattern=$(printf '%s' "$name" | sed 's/[][\\.*^$()+?{}|]/\\&/g')
     (cd "$build" && ctest --output-on-failure --timeout 300 -R "^$pattern\$") ||
       fail "$name failed again under Wine"
-  done <<<"$killed"
+  done <<<"$rerun"
 fi
 vt_wine_stop
 vt_tell_skips "$ctest_output" "$test_log" ||

@@ -2,11 +2,13 @@
 # The pieces of the Windows build's scripts that decide what counts as done:
 # packaging/windows/cache.sh (a prefix is only ever taken when its build finished) and
 # packaging/windows/skips.sh (every skipped test is told with its reason, and one without a
-# reason fails the check).
+# reason fails the check) and packaging/windows/failures.sh (only a failure of Wine's is run
+# again, never a test's own).
 #   tests/packaging/windows-scripts.sh SOURCE_DIR
 set -uo pipefail
 source "$1/packaging/windows/cache.sh"
 source "$1/packaging/windows/skips.sh"
+source "$1/packaging/windows/failures.sh"
 # shellcheck source=tests/packaging/check.sh
 source "$1/tests/packaging/check.sh"
 scratch=$(mktemp -d)
@@ -100,5 +102,36 @@ check "a script's skip is told with its first line" \
 skips Script.Skips Silent.Skip
 check "a skip without a reason fails" test "$status" -ne 0
 check "a skip without a reason is named" grep -qx "  Silent.Skip: (no reason given)" <<<"$told"
+
+# Failed tests: run again only when each failure is Wine's (killed at the end, or nothing
+# printed); a single failure of the test's own runs nothing again.
+ctest_record >"$scratch/LastTest.log" <<'RECORD'
+Killed.AtItsEnd|[ RUN      ] Killed.AtItsEnd\n[       OK ] Killed.AtItsEnd (3 ms)
+Never.Started|
+Own.Failure|[ RUN      ] Own.Failure\nx.cpp:9: Failure\n[  FAILED  ] Own.Failure (1 ms)
+Own.Crash|Note: Google Test filter = Own.Crash
+RECORD
+rerunnable() {
+  printf 'The following tests FAILED:\n' >"$scratch/ctest.txt"
+  local entry
+  for entry in "$@"; do printf '\t%3d - %s\n' 7 "$entry" >>"$scratch/ctest.txt"; done
+  status=0
+  named=$(vt_wine_rerunnable "$scratch/ctest.txt" "$scratch/LastTest.log" | tr '\n' ' ') || status=$?
+}
+while IFS=';' read -r want_status want_named entries; do
+  IFS=',' read -r -a list <<<"$entries"
+  rerunnable "${list[@]}"
+  check "failed $entries: status $want_status, run again: ${want_named:-none}" \
+    test "$status|$named" = "$want_status|$want_named"
+done <<'CASES'
+0;Killed.AtItsEnd ;Killed.AtItsEnd (Subprocess killed)
+0;Never.Started ;Never.Started (Failed)
+0;Killed.AtItsEnd Never.Started ;Killed.AtItsEnd (Subprocess killed),Never.Started (Failed)
+1;;Own.Failure (Failed)
+1;;Own.Crash (Exit code 0xc0000005)
+1;;Never.Started (Failed),Own.Failure (Failed)
+CASES
+rerunnable
+check "no failure listed: nothing run again, and it says so" test "$status|$named" = "1|"
 
 [ "$failures" -eq 0 ]
