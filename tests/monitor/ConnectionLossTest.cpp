@@ -4,12 +4,14 @@
 // "lost-connection" line in the file, however many calls fail after it, and a clean run none.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bus/LoggingBridge.h"
@@ -184,6 +186,46 @@ TEST(ConnectionLoss, TheExpectedDisplayForgetsWhatItKnewOfThePorts) {
     Poll(rig);
     EXPECT_FALSE(rig.display.Snapshot(1, 0).known[0x1b]);
     EXPECT_EQ(rig.display.Snapshot(1, 0).unknownShown[2], 0xff);
+}
+
+// A demonstration's thread writes while the board is unplugged under it and the main thread
+// polls the monitor and looks at the expected display: the loss is noticed on whichever
+// thread meets it first, told once, and the display reads what the bus thread wrote without
+// a race (run under the thread sanitizer).
+TEST(ConnectionLoss, ALossMetOnTheBusThreadIsToldOnceWhileTheMainThreadLooks) {
+    Rig rig("threads");
+    Poll(rig);
+    ASSERT_TRUE(rig.bus.IsConnected());
+    std::atomic<int> writes{0};
+    std::atomic<bool> stop{false};
+    std::thread runner([&] {
+        while (!stop.load()) {
+            SpiBus::Hold(rig.bus)->WriteRead(0x1b, static_cast<std::uint8_t>(writes % 10), 1);
+            writes.fetch_add(1);
+        }
+    });
+    std::vector<expected::ExpectedDisplay::Traffic> traffic;
+    const auto look = [&] {
+        rig.display.TrafficAfter(0, traffic);
+        (void)rig.display.Snapshot(1, 0);
+    };
+    while (writes.load() < 20) {
+        look();
+    }
+    Unplug(rig);
+    const int atUnplug = writes.load();
+    while (writes.load() < atUnplug + 20) {
+        look();
+    }
+    Poll(rig);
+    stop = true;
+    runner.join();
+    EXPECT_FALSE(rig.bus.IsConnected());
+    const SpiLogReader::Result lines = rig.FileLines();
+    EXPECT_EQ(CountLines(lines, &SpiLogRecord::lostConnection), 1);
+    rig.display.TrafficAfter(0, traffic);
+    ASSERT_FALSE(traffic.empty());
+    EXPECT_TRUE(traffic.back().lostConnection);
 }
 
 }  // namespace
