@@ -22,7 +22,7 @@ namespace {
 // command's line made once.
 std::function<QStringList(const SpiLog::Record&)> Describer() {
     return [lines = std::make_shared<expected::CommandLines>()](const SpiLog::Record& record) {
-        if (record.opened) {
+        if (!record.IsTransfer()) {
             return QStringList();
         }
         return lines->DescribeCommands(record.tx.data(), record.tx.size(), record.rx.data(),

@@ -3,9 +3,10 @@
 #include <cstdint>
 
 // The USB-to-SPI bridge library as the SPI channel uses it: ten calls, each returning a
-// 32-bit result (0 for success where a result matters). Implemented by the MCP2210 driver
-// (mcp2210/), which reaches a real board and the virtual board alike through the HID bus of
-// hid/; by LoggingBridge, which records the transfers of another one; and by the test fakes.
+// 32-bit result (0 for success where a result matters), and one notice from the channel.
+// Implemented by the MCP2210 driver (mcp2210/), which reaches a real board and the virtual board
+// alike through the HID bus of hid/; by LoggingBridge, which records the transfers of another one;
+// and by the test fakes.
 //
 // A handle is pointer-sized; -1 is never a valid one. Settings are passed by address so the
 // library can write back the values it applied.
@@ -58,4 +59,9 @@ class BridgeLibrary {
                                   std::uint32_t csMask) = 0;
     // Levels of the pins, a bit per pin.
     virtual std::int32_t ReadPinValues(Handle handle, std::uint32_t* pins) = 0;
+
+    // Not a call of the bridge: the channel tells the library that it gave up the connection
+    // it had (a status poll, transfer or pin read failed, or the bridge went away), once for
+    // each connection. A library that keeps nothing of the connection does nothing with it.
+    virtual void ConnectionLost() {}
 };

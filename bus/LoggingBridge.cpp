@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Clock.h"
+
 LoggingBridge::LoggingBridge(BridgeLibrary& inner, TransferObserver& first,
                              TransferObserver* second)
     : inner_(inner), first_(first), second_(second) {}
@@ -19,9 +21,10 @@ BridgeLibrary::Handle LoggingBridge::OpenByIndex(std::uint16_t vendorId, std::ui
 std::int32_t LoggingBridge::LastOpenError() {
     const std::int32_t error = inner_.LastOpenError();
     if (error == 0) {
-        first_.BridgeOpened();
+        const std::int64_t nowMs = platform::CurrentClock().NowMs();
+        first_.BridgeOpened(nowMs);
         if (second_ != nullptr) {
-            second_->BridgeOpened();
+            second_->BridgeOpened(nowMs);
         }
     }
     return error;
@@ -71,13 +74,23 @@ std::int32_t LoggingBridge::Transfer(Handle handle, const std::uint8_t* tx, std:
     const std::uint32_t received =
         result == 0 && count != nullptr && rx != nullptr ? std::min(*count, asked) : 0;
     const std::size_t sent = tx != nullptr ? asked : 0;
-    first_.TransferDone(csMask, tx, sent, rx, received, result);
+    const std::int64_t nowMs = platform::CurrentClock().NowMs();
+    first_.TransferDone(nowMs, csMask, tx, sent, rx, received, result);
     if (second_ != nullptr) {
-        second_->TransferDone(csMask, tx, sent, rx, received, result);
+        second_->TransferDone(nowMs, csMask, tx, sent, rx, received, result);
     }
     return result;
 }
 
 std::int32_t LoggingBridge::ReadPinValues(Handle handle, std::uint32_t* pins) {
     return inner_.ReadPinValues(handle, pins);
+}
+
+void LoggingBridge::ConnectionLost() {
+    const std::int64_t nowMs = platform::CurrentClock().NowMs();
+    first_.ConnectionLost(nowMs);
+    if (second_ != nullptr) {
+        second_->ConnectionLost(nowMs);
+    }
+    inner_.ConnectionLost();
 }

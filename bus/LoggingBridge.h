@@ -5,9 +5,11 @@
 
 // A bridge library that forwards every call to another one and tells one or two observers
 // (the SPI log, the expected display) of each Transfer: the chip-select mask, the bytes sent
-// and the bytes received (none when the transfer failed, with its result), and of each open
-// that worked. Adds no lock: calls reach the inner library as they come, under the caller's
-// bus lock; the observers have their own.
+// and the bytes received (none when the transfer failed, with its result), of each open
+// that worked and of each loss of the connection the channel reports. The program clock is
+// read once for each of these and the same reading given to both observers. Adds no lock:
+// calls reach the inner library as they come, under the caller's bus lock; the observers
+// have their own.
 class LoggingBridge final : public BridgeLibrary {
   public:
     // `inner` and the observers outlive the decorator; `second` may be null.
@@ -39,6 +41,7 @@ class LoggingBridge final : public BridgeLibrary {
                           std::uint32_t* bitRate, std::uint32_t* count,
                           std::uint32_t csMask) override;
     std::int32_t ReadPinValues(Handle handle, std::uint32_t* pins) override;
+    void ConnectionLost() override;
 
   private:
     BridgeLibrary& inner_;

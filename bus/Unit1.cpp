@@ -67,17 +67,25 @@ void TSpiChannel::Queue(std::uint8_t address, std::uint8_t data, std::int32_t ch
     }
 }
 
+void TSpiChannel::LoseConnection() {
+    // Every caller holds the bus lock, but the monitor raises the flag without it: exchange,
+    // so that of two losers of one connection only one tells.
+    if (connected_.exchange(false)) {
+        library_.ConnectionLost();
+    }
+}
+
 bool TSpiChannel::WaitReady() {
     for (int poll = 0; poll < MaxReadyPolls; ++poll) {
         if (library_.ReadSpiStatus(Handle, &StatusByte1, &StatusByte2, &TransferStatus) != 0) {
-            connected_.store(false);
+            LoseConnection();
             return false;
         }
         if (TransferStatus == 0) {
             return true;
         }
     }
-    connected_.store(false);  // a bridge that never gets ready is treated as a failed poll
+    LoseConnection();  // a bridge that never gets ready is treated as a failed poll
     return false;
 }
 
@@ -96,7 +104,7 @@ void TSpiChannel::Flush() {
     TransferLength = PendingCount;
     if (library_.Transfer(Handle, TxBuffer.data(), RxBuffer.data(), &BitRate, &TransferLength,
                           static_cast<std::uint32_t>(BatchCs)) != 0) {
-        connected_.store(false);
+        LoseConnection();
         return;
     }
     PendingCount = 0;
@@ -123,7 +131,7 @@ std::uint16_t TSpiChannel::WriteRead(std::uint8_t address, std::uint8_t data,
 
 std::uint32_t TSpiChannel::ReadPins() {
     if (library_.ReadPinValues(Handle, &PinWord) != 0) {
-        connected_.store(false);
+        LoseConnection();
         return 0xFFFF;
     }
     return PinWord;

@@ -14,7 +14,7 @@
 //
 // The channel has no lock: every caller holds the bus lock for each call. It reads the main
 // window's `Connected` flag before it moves data and clears it when a status poll, a transfer
-// or a pin read fails; it never sets it. No operation allocates memory.
+// or a pin read fails (LoseConnection); it never sets it. No operation allocates memory.
 class TSpiChannel {
   public:
     static constexpr std::uint16_t BridgeVid = 0x04D8;
@@ -51,6 +51,11 @@ class TSpiChannel {
         connected_.store(true);
     }
     std::uint32_t Connections() const { return connections_.load(); }
+    // Lowers the connection flag. When it was up, the connection it stood for is lost and the
+    // library is told so (BridgeLibrary::ConnectionLost), once: the calls that fail after it,
+    // and the monitor's finding that the bridge has gone, tell nothing more. With the bus lock
+    // held, so the notice comes after the last transfer of that connection.
+    void LoseConnection();
 
     const board::BoardWiring& Wiring() const { return wiring_; }
 
@@ -62,7 +67,7 @@ class TSpiChannel {
     std::uint16_t LastReply() const { return LastWord; }
 
   private:
-    bool WaitReady();  // false (and Connected cleared) when the bridge failed or never got ready
+    bool WaitReady();  // false (and the connection lost) when the bridge failed or never got ready
     // The bridge's SPI transfer settings from the fields; `selector` and `bytesPerTransaction`
     // as BridgeLibrary::WriteSpiSettings takes them.
     std::int32_t WriteTransferSettings(std::uint8_t selector, std::uint32_t* bytesPerTransaction);

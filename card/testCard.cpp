@@ -71,7 +71,7 @@ void TTestCard::ShowKeys(std::uint16_t keys) {
     }
     LastKeys = keys;
     for (std::size_t i = 0; i < KeyButtons.size(); ++i) {
-        const unsigned bit = (i + 8) % 16;  // the lower two rows show the low byte
+        const int bit = chip::ReplyBitOfKey(static_cast<int>(i));
         KeyButtons[i]->SetPressed(((keys >> bit) & 1U) == 0);
     }
 }

@@ -102,4 +102,11 @@ constexpr std::uint16_t ReplyWord(std::uint8_t duringAddress, std::uint8_t durin
     return static_cast<std::uint16_t>(duringAddress | (duringData << 8));
 }
 
+// The bit of the reply word that a test card's key `key` (0 to 15, four to a row) shows: the
+// upper two rows show the high byte, the lower two the low byte. Every text that names the
+// keys of a reply names them so.
+constexpr int ReplyBitOfKey(int key) {
+    return (key + 8) % 16;
+}
+
 }  // namespace chip

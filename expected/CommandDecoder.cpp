@@ -111,15 +111,30 @@ QString CommandDecoder::SegmentNames(std::uint8_t segments, bool set) {
     return names.join(QLatin1Char(' '));
 }
 
+QString CommandDecoder::ReplyText(std::uint16_t word) {
+    QStringList down;
+    for (int key = 0; key < 16; ++key) {
+        if ((word >> chip::ReplyBitOfKey(key) & 1) == 0) {
+            down << QString::number(key);
+        }
+    }
+    const QString hex = QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0'));
+    return down.isEmpty() ? Tr(texts::ReplyNoKeyDown).arg(hex)
+                          : Tr(texts::ReplyKeysDown).arg(hex, down.join(QLatin1Char(' ')));
+}
+
 QString CommandDecoder::Describe(std::uint8_t address, std::uint8_t data, int keyWord) {
     if (address == chip::ReadCommand) {
         return keyWord < 0 ? Tr(texts::ReadKeys)
                            : Tr(texts::KeyWordRead).arg(keyWord, 4, 16, QLatin1Char('0'));
     }
+    const QString reply =
+        keyWord < 0 ? QString()
+                    : QStringLiteral("  ") + ReplyText(static_cast<std::uint16_t>(keyWord));
     if (!IsRegister(address)) {
-        return Tr(texts::NoSuchRegister).arg(Hex2(address));
+        return Tr(texts::NoSuchRegister).arg(Hex2(address)) + reply;
     }
-    return RegisterName(address) + QStringLiteral(": ") + Meaning(address, data);
+    return RegisterName(address) + QStringLiteral(": ") + Meaning(address, data) + reply;
 }
 
 QString CommandDecoder::CommandLine(std::uint8_t address, std::uint8_t data, int keyWord) {
@@ -138,7 +153,9 @@ QStringList CommandDecoder::DescribeCommands(const std::uint8_t* tx, std::size_t
             lines << Hex2(tx[at]) + QStringLiteral("     ") + Tr(texts::Incomplete) + failed;
             break;
         }
-        lines << CommandLine(tx[at], tx[at + 1], KeyWordOf(rx, rxCount, at)) + failed;
+        // What a failed transfer received, if anything, is no reply of the chip.
+        const int reply = result == 0 ? KeyWordOf(rx, rxCount, at) : -1;
+        lines << CommandLine(tx[at], tx[at + 1], reply) + failed;
     }
     return lines;
 }

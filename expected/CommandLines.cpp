@@ -35,16 +35,22 @@ QStringList CommandLines::Describe(bool withHead, std::uint32_t chipSelect, cons
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(txCount / 2));
     for (std::size_t at = 0; at < txCount; at += 2) {
-        lines << Line(withHead, chipSelect, tx[at], tx[at + 1]);
+        // The reply during the command, when it was received (as the decoder reads it).
+        const int reply =
+            rx != nullptr && at + 1 < rxCount ? chip::ReplyWord(rx[at], rx[at + 1]) : -1;
+        lines << Line(withHead, chipSelect, tx[at], tx[at + 1], reply);
     }
     return lines;
 }
 
 const QString& CommandLines::Line(bool withHead, std::uint32_t chipSelect, std::uint8_t address,
-                                  std::uint8_t data) {
-    const std::uint64_t key = (withHead ? 1ULL << 48 : 0) |
-                              (static_cast<std::uint64_t>(chipSelect) << 16) |
-                              static_cast<std::uint64_t>(address) << 8 | data;
+                                  std::uint8_t data, int reply) {
+    // Bits 0-15 the command, 16-47 the chip select, 48-63 the reply; the reply (0 to 0xffff,
+    // or -1) and whether a head goes in front in a word of their own.
+    const Key key{static_cast<std::uint64_t>(chipSelect) << 16 |
+                      static_cast<std::uint64_t>(address) << 8 | data |
+                      static_cast<std::uint64_t>(reply & 0xffff) << 48,
+                  (withHead ? 2U : 0U) | (reply >= 0 ? 1U : 0U)};
     if (const auto known = lines_.find(key); known != lines_.end()) {
         ++reused_;
         return known->second;
@@ -52,7 +58,7 @@ const QString& CommandLines::Line(bool withHead, std::uint32_t chipSelect, std::
     if (lines_.size() >= MaxKept) {
         lines_.clear();
     }
-    QString line = CommandDecoder::CommandLine(address, data, -1);
+    QString line = CommandDecoder::CommandLine(address, data, reply);
     if (withHead) {
         line.prepend(QStringLiteral("cs=%1 ").arg(chipSelect));
     }

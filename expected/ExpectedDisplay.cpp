@@ -21,6 +21,13 @@ bool ExpectedDisplay::Reaches(const ExpectedChip& chip, int port, std::uint32_t 
 void ExpectedDisplay::TransferDone(std::uint32_t chipSelect, const std::uint8_t* tx,
                                    std::size_t txCount, const std::uint8_t* rx, std::size_t rxCount,
                                    std::int32_t result) {
+    TransferDone(platform::CurrentClock().NowMs(), chipSelect, tx, txCount, rx, rxCount, result);
+}
+
+void ExpectedDisplay::TransferDone(std::int64_t nowMs, std::uint32_t chipSelect,
+                                   const std::uint8_t* tx, std::size_t txCount,
+                                   const std::uint8_t* rx, std::size_t rxCount,
+                                   std::int32_t result) {
     if (tx == nullptr) {
         txCount = 0;
     }
@@ -46,8 +53,9 @@ void ExpectedDisplay::TransferDone(std::uint32_t chipSelect, const std::uint8_t*
                 chip.KeyWordRead(chip::ReplyWord(rx[rxCount - 2], rx[rxCount - 1]));
             }
         }
-        Traffic& slot = NextSlot();
+        Traffic& slot = NextSlot(nowMs);
         slot.opened = false;
+        slot.lostConnection = false;
         slot.chipSelect = chipSelect;
         slot.result = result;
         slot.txCount = static_cast<std::uint32_t>(std::min(txCount, KeptBytes));
@@ -60,12 +68,27 @@ void ExpectedDisplay::TransferDone(std::uint32_t chipSelect, const std::uint8_t*
 }
 
 void ExpectedDisplay::BridgeOpened() {
+    BridgeOpened(platform::CurrentClock().NowMs());
+}
+
+void ExpectedDisplay::BridgeOpened(std::int64_t nowMs) {
+    StartOver(nowMs, true);
+}
+
+// The chips may have been powered off or written by another program meanwhile: as at an
+// open, nothing of them is known any more.
+void ExpectedDisplay::ConnectionLost(std::int64_t nowMs) {
+    StartOver(nowMs, false);
+}
+
+void ExpectedDisplay::StartOver(std::int64_t nowMs, bool opened) {
     {
         std::lock_guard<std::mutex> hold(mutex_);
         chip1_.Forget();
         chip2_.Forget();
-        Traffic& slot = NextSlot();
-        slot.opened = true;
+        Traffic& slot = NextSlot(nowMs);
+        slot.opened = opened;
+        slot.lostConnection = !opened;
         slot.chipSelect = 0;
         slot.result = 0;
         slot.txCount = 0;
@@ -75,10 +98,10 @@ void ExpectedDisplay::BridgeOpened() {
     observer_.Notify();
 }
 
-ExpectedDisplay::Traffic& ExpectedDisplay::NextSlot() {
+ExpectedDisplay::Traffic& ExpectedDisplay::NextSlot(std::int64_t nowMs) {
     Traffic& slot = ring_[nextSequence_ % TrafficCapacity];
     slot.sequence = nextSequence_++;
-    slot.ms = platform::CurrentClock().NowMs() - startMs_;
+    slot.ms = nowMs - startMs_;
     return slot;
 }
 

@@ -20,8 +20,8 @@ namespace expected {
 // (LoggingBridge), on a real board as on the virtual one: each transfer's commands go to the
 // chips its chip selects reach (a model without chip select takes the commands of both
 // ports), the reply word of a transfer that worked is the key word last read on its port,
-// and an open of the bridge makes everything unknown again. The last TrafficCapacity
-// transfers and opens are kept for a viewer.
+// and an open of the bridge or a loss of the connection makes everything unknown again. The
+// last TrafficCapacity transfers, opens and losses are kept for a viewer.
 //
 // Thread-safe. Feeding costs the bus thread a short lock of its own (never the bus lock) and
 // no heap work: the transfer ring is fixed in size. The change observer runs on the feeding
@@ -38,7 +38,8 @@ class ExpectedDisplay final : public TransferObserver {
         std::uint32_t txCount = 0;  // bytes kept: at most KeptBytes
         std::uint32_t rxCount = 0;
         std::int32_t result = 0;
-        bool opened = false;  // an open of the bridge, not a transfer
+        bool opened = false;          // an open of the bridge, not a transfer
+        bool lostConnection = false;  // a loss of the connection, not a transfer
         std::array<std::uint8_t, KeptBytes> tx{};
         std::array<std::uint8_t, KeptBytes> rx{};
     };
@@ -48,9 +49,16 @@ class ExpectedDisplay final : public TransferObserver {
     ExpectedDisplay(const ExpectedDisplay&) = delete;
     ExpectedDisplay& operator=(const ExpectedDisplay&) = delete;
 
+    // A transfer, an open and a loss at `nowMs` on the program clock (LoggingBridge).
+    void TransferDone(std::int64_t nowMs, std::uint32_t chipSelect, const std::uint8_t* tx,
+                      std::size_t txCount, const std::uint8_t* rx, std::size_t rxCount,
+                      std::int32_t result) override;
+    void BridgeOpened(std::int64_t nowMs) override;
+    void ConnectionLost(std::int64_t nowMs) override;
+    // The same, stamped now.
     void TransferDone(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
-                      const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) override;
-    void BridgeOpened() override;
+                      const std::uint8_t* rx, std::size_t rxCount, std::int32_t result);
+    void BridgeOpened();
 
     // Stamps what comes from now on with the milliseconds since `startMs` on the program
     // clock (the SPI log's start, so that both name a transfer alike); by default since the
@@ -78,8 +86,11 @@ class ExpectedDisplay final : public TransferObserver {
 
   private:
     ExpectedChip& Chip(int port) { return port == 2 ? chip2_ : chip1_; }
-    // The ring's slot for the next transfer or open, its sequence set. With mutex_ held.
-    Traffic& NextSlot();
+    // The ring's slot for the next transfer, open or loss, its sequence and stamp set. With
+    // mutex_ held.
+    Traffic& NextSlot(std::int64_t nowMs);
+    // Forgets both chips and keeps a mark of `opened` or a loss in the ring.
+    void StartOver(std::int64_t nowMs, bool opened);
     bool Reaches(const ExpectedChip& chip, int port, std::uint32_t chipSelect) const;
 
     const board::BoardWiring wiring_;

@@ -136,6 +136,10 @@ void ExpectedDisplayWindow::RefreshTraffic() {
             traffic_->Append(head, Tr(texts::BridgeOpened));
             continue;
         }
+        if (t.lostConnection) {
+            traffic_->Append(head, Tr(texts::ConnectionLost));
+            continue;
+        }
         if (!Passes(t.chipSelect)) {
             continue;
         }

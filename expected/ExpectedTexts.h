@@ -24,6 +24,8 @@ inline constexpr const char* SegmentDark = QT_TRANSLATE_NOOP("vt441x", "位置 %
 inline constexpr const char* EveryPosition = QT_TRANSLATE_NOOP("vt441x", "全部位置 %1");
 inline constexpr const char* ReadKeys = QT_TRANSLATE_NOOP("vt441x", "读按键");
 inline constexpr const char* KeyWordRead = QT_TRANSLATE_NOOP("vt441x", "读按键: 按键字 %1");
+inline constexpr const char* ReplyKeysDown = QT_TRANSLATE_NOOP("vt441x", "回复 %1：按键 %2 按下");
+inline constexpr const char* ReplyNoKeyDown = QT_TRANSLATE_NOOP("vt441x", "回复 %1：无按键按下");
 inline constexpr const char* NoSuchRegister = QT_TRANSLATE_NOOP("vt441x", "无此寄存器 0x%1");
 inline constexpr const char* Incomplete = QT_TRANSLATE_NOOP("vt441x", "不完整的指令");
 inline constexpr const char* TransferFailed = QT_TRANSLATE_NOOP("vt441x", "传输失败");
@@ -57,6 +59,8 @@ inline constexpr const char* TextFiles =
 inline constexpr const char* SaveFailed = QT_TRANSLATE_NOOP("vt441x", "无法写入\"%1\"：%2");
 inline constexpr const char* BridgeOpened =
     QT_TRANSLATE_NOOP("vt441x", "—— 桥接芯片已打开：显示回到未知 ——");
+inline constexpr const char* ConnectionLost =
+    QT_TRANSLATE_NOOP("vt441x", "—— 连接中断：显示回到未知 ——");
 inline constexpr const char* Explanation =
     QT_TRANSLATE_NOOP("vt441x",
                       "芯片按程序发出的指令应显示的内容。实心为已知；斜线为假定（芯片资料未规定，画"

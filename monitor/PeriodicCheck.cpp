@@ -37,6 +37,10 @@ TPeriodicCheck::ConnectionChange TPeriodicCheck::CheckConnection() {
         return ConnectionChange::Connect;
     }
     if (DeviceCount <= 0 && Attached) {
+        // The flag goes down at once, so the channel and the demonstrations stop; under the
+        // lock, so the loss is told after the last transfer (nothing more when a failed call
+        // already lost the connection).
+        hold->LoseConnection();
         return ConnectionChange::Disconnect;
     }
     // A failed bridge call cleared the flag while the bridge stays plugged in: the bridge is
@@ -60,9 +64,8 @@ void TPeriodicCheck::AnnounceChange(ConnectionChange change) {
             Attached = true;
             return;
         case ConnectionChange::Disconnect:
-            // The flag goes down first, so the channel and the demonstrations stop at once.
+            // The flag went down in CheckConnection.
             Attached = false;
-            Bus.Connected().store(false);
             Synchronize([this] {
                 ShowDisconnected();
                 Window.SetStatusAdvice("");

@@ -40,11 +40,16 @@ void SpiLog::Added(const Record& record) {
 
 void SpiLog::Add(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
                  const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) {
-    const std::int64_t ms = platform::CurrentClock().NowMs() - startMs_;
+    TransferDone(platform::CurrentClock().NowMs(), chipSelect, tx, txCount, rx, rxCount, result);
+}
 
+void SpiLog::TransferDone(std::int64_t nowMs, std::uint32_t chipSelect, const std::uint8_t* tx,
+                          std::size_t txCount, const std::uint8_t* rx, std::size_t rxCount,
+                          std::int32_t result) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Record& record = NextSlot(ms);
+    Record& record = NextSlot(nowMs - startMs_);
     record.opened = false;
+    record.lostConnection = false;
     record.chipSelect = chipSelect;
     record.tx.assign(tx, tx != nullptr ? tx + txCount : tx);
     record.rx.assign(rx, rx != nullptr ? rx + rxCount : rx);
@@ -53,11 +58,18 @@ void SpiLog::Add(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t t
 }
 
 void SpiLog::AddOpen() {
-    const std::int64_t ms = platform::CurrentClock().NowMs() - startMs_;
+    AddMark(platform::CurrentClock().NowMs(), Mark::Open);
+}
 
+void SpiLog::AddLoss() {
+    AddMark(platform::CurrentClock().NowMs(), Mark::Loss);
+}
+
+void SpiLog::AddMark(std::int64_t nowMs, Mark mark) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Record& record = NextSlot(ms);
-    record.opened = true;
+    Record& record = NextSlot(nowMs - startMs_);
+    record.opened = mark == Mark::Open;
+    record.lostConnection = mark == Mark::Loss;
     record.chipSelect = 0;
     record.tx.clear();
     record.rx.clear();

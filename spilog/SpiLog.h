@@ -42,16 +42,22 @@ class SpiLog final : public TransferObserver {
     SpiLog(const SpiLog&) = delete;
     SpiLog& operator=(const SpiLog&) = delete;
 
+    // A transfer, stamped now.
     void Add(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
              const std::uint8_t* rx, std::size_t rxCount, std::int32_t result = 0);
-    void TransferDone(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
-                      const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) override {
-        Add(chipSelect, tx, txCount, rx, rxCount, result);
-    }
     // A record of an open of the bridge ("1234 open"): where what was known of the chips
     // was reset.
     void AddOpen();
-    void BridgeOpened() override { AddOpen(); }
+    // A record of a loss of the connection ("1234 lost-connection"): from there on nothing is
+    // known of the chips until the next open.
+    void AddLoss();
+
+    // The same, stamped at `nowMs` on the program clock, as a LoggingBridge tells them.
+    void TransferDone(std::int64_t nowMs, std::uint32_t chipSelect, const std::uint8_t* tx,
+                      std::size_t txCount, const std::uint8_t* rx, std::size_t rxCount,
+                      std::int32_t result) override;
+    void BridgeOpened(std::int64_t nowMs) override { AddMark(nowMs, Mark::Open); }
+    void ConnectionLost(std::int64_t nowMs) override { AddMark(nowMs, Mark::Loss); }
 
     // The records kept, oldest first.
     std::vector<Record> Records() const;
@@ -100,6 +106,8 @@ class SpiLog final : public TransferObserver {
     }
 
   private:
+    enum class Mark { Open, Loss };
+    void AddMark(std::int64_t nowMs, Mark mark);
     // The slot of the next record, the oldest given up when the ring is full; its sequence
     // and time set. With mutex_ held.
     Record& NextSlot(std::int64_t ms);

@@ -65,6 +65,10 @@ std::size_t SpiLogLine::Format(const SpiLogRecord& record, char* out, std::size_
         line.Put(" open");
         return line.Length();
     }
+    if (record.lostConnection) {
+        line.Put(" lost-connection");
+        return line.Length();
+    }
     line.Put(" cs=");
     line.Number(record.chipSelect);
     line.Put(" tx=");

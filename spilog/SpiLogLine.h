@@ -9,8 +9,8 @@
 //     1234 cs=1 tx=1b 27 rx=ff ff
 // (the milliseconds; the chip-select mask; the bytes sent and received as two-digit
 // lowercase hex). A failed transfer has no received bytes and ends in " result=<n>" with the
-// library's result. An open of the bridge is the line "1234 open". Formatting into a buffer of
-// LineChars characters costs no heap work.
+// library's result. An open of the bridge is the line "1234 open", a loss of the connection
+// "1234 lost-connection". Formatting into a buffer of LineChars characters costs no heap work.
 class SpiLogLine {
   public:
     static constexpr std::size_t RoomBytes = 16;  // the SPI channel's longest batch

@@ -98,6 +98,10 @@ bool SpiLogReader::ParseLine(std::string_view line, Entry& entry, std::string& w
         entry.record.opened = true;
         return !words.Next(word) || (why = "words after \"open\"", false);
     }
+    if (word == "lost-connection") {
+        entry.record.lostConnection = true;
+        return !words.Next(word) || (why = "words after \"lost-connection\"", false);
+    }
     if (TakePrefix(word, "lost=")) {
         if (!ToNumber(word, entry.lost) || entry.lost == 0) {
             why = "a count of lost transfers that is not a number above 0";
@@ -106,7 +110,7 @@ bool SpiLogReader::ParseLine(std::string_view line, Entry& entry, std::string& w
         return !words.Next(word) || (why = "words after the count lost", false);
     }
     if (!TakePrefix(word, "cs=") || !ToNumber(word, entry.record.chipSelect)) {
-        why = "neither a transfer (cs=), an open nor a count lost";
+        why = "neither a transfer (cs=), an open, a lost connection nor a count lost";
         return false;
     }
     if (!words.Next(word)) {

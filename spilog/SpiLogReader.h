@@ -9,11 +9,14 @@
 #include "spilog/SpiLogRecord.h"
 
 // Reads the SPI log's lines back (the format SpiLogLine writes): transfers, opens of the
-// bridge ("1234 open") and the writer's "1234 lost=<n>" where transfers are missing.
+// bridge ("1234 open"), losses of the connection ("1234 lost-connection") and the writer's
+// "1234 lost=<n>" where transfers are missing.
 class SpiLogReader {
   public:
     struct Entry {
-        SpiLogRecord record;     // a transfer, or an open (record.opened); sequence: its line
+        // A transfer, an open (record.opened) or a loss (record.lostConnection); sequence: its
+        // line.
+        SpiLogRecord record;
         std::uint64_t lost = 0;  // for a "lost=" line: how many transfers are missing there
     };
     struct Result {

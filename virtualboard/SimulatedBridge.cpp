@@ -405,10 +405,24 @@ void SimulatedBridge::PlugIn() {
 }
 
 void SimulatedBridge::Unplug() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!pluggedIn_) {
-        return;
+    std::function<void()> lost;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!pluggedIn_) {
+            return;
+        }
+        PowerDown();
+        if (deviceOpened_) {
+            lost = lossHook_;
+        }
+        deviceOpened_ = false;
     }
+    if (lost) {
+        lost();
+    }
+}
+
+void SimulatedBridge::PowerDown() {
     pluggedIn_ = false;
     unreadKept_ = false;
     engine_ = SpiEngine{};
@@ -537,6 +551,7 @@ void SimulatedBridge::DeviceOpened() {
     std::function<void()> hook;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        deviceOpened_ = deviceOpened_ || pluggedIn_;
         hook = openHook_;
     }
     if (hook) {
@@ -547,6 +562,11 @@ void SimulatedBridge::DeviceOpened() {
 void SimulatedBridge::SetOpenHook(std::function<void()> hook) {
     std::lock_guard<std::mutex> lock(mutex_);
     openHook_ = std::move(hook);
+}
+
+void SimulatedBridge::SetLossHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lossHook_ = std::move(hook);
 }
 
 }  // namespace virtualboard

@@ -129,6 +129,9 @@ class SimulatedBridge {
     // with no lock held.
     void DeviceOpened();
     void SetOpenHook(std::function<void()> hook);
+    // Called by Unplug, on its thread with no lock held, when a device had been opened since
+    // the bridge was plugged in: the program that held it lost its connection.
+    void SetLossHook(std::function<void()> hook);
 
   private:
     class Wire;
@@ -136,6 +139,7 @@ class SimulatedBridge {
 
     // With mutex_ held:
     void PowerUp();
+    void PowerDown();  // unplugged: the devices dropped, the chips without power
     std::uint16_t LevelsLocked(bool selecting) const;
     std::int64_t NowLocked() const;
     void Pass(std::int64_t us, std::int64_t BridgeCounters::*counted);
@@ -183,6 +187,8 @@ class SimulatedBridge {
     TransferHook hook_;
     TransferRecordPool records_;  // its own lock: leases end after mutex_ is let go
     std::function<void()> openHook_;
+    std::function<void()> lossHook_;
+    bool deviceOpened_ = false;  // since the last plug-in
 };
 
 }  // namespace virtualboard

@@ -22,6 +22,8 @@ VirtualBoard::VirtualBoard(Pacing pacing, bool pluggedIn, const board::BoardWiri
         log_.AddOpen();
         observer_.Notify();
     });
+    // The program that held the bridge lost it with the unplug, as it would a real board.
+    bridge_.SetLossHook([this] { log_.AddLoss(); });
 }
 
 void VirtualBoard::PlugIn() {

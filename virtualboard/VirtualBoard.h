@@ -41,7 +41,8 @@ class VirtualBoard {
     const board::BoardWiring& Wiring() const { return bridge_.Wiring(); }
 
     // Plug state: unplugging kills every open device; after plugging in again the bridge
-    // must be opened anew.
+    // must be opened anew. The wire log marks an unplug that took a device opened since the
+    // plug-in with a loss of the connection ("lost-connection").
     void PlugIn();
     void Unplug();
     bool PluggedIn() const { return bridge_.PluggedIn(); }

@@ -92,8 +92,10 @@ void WireWave::Transaction(const TransferRecord& record, const SpiSettings& sett
         originNs_ = endUs * 1000 - lasting - 1000;
     }
     std::int64_t ns = std::max(endUs * 1000 - lasting - originNs_, nowNs_ + 1000);
-    // The clock rests at the level of the mode set before the selects go low.
-    Set(Clock, (settings.mode & 2) != 0, ns, out);
+    // The clock rests at the level of the mode set before the selects go low: a moment
+    // before, so that a decoder never sees the clock move at the select's edge (from the
+    // level it had before the first transaction), which it would take for a sampling edge.
+    Set(Clock, (settings.mode & 2) != 0, ns - ClockSettlesNs, out);
     for (int port = 1; port <= 2; ++port) {
         if ((record.chipSelects >> (port - 1) & 1) != 0) {
             Set(static_cast<Signal>(Select1 + port - 1), false, ns, out);

@@ -28,6 +28,8 @@ class WireWave {
                      std::string& out);
 
     static constexpr std::int64_t DelayUnitNs = 100'000;  // the bridge's delays count 100 us
+    // How long before the selects go low the clock is set to the mode's idle level.
+    static constexpr std::int64_t ClockSettlesNs = 500;
 
   private:
     enum Signal : int { Clock, DataOut, DataIn, Select1, Select2, SignalCount };

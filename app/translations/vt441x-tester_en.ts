@@ -590,6 +590,18 @@
         <translation>—— the bridge was opened: the display is unknown again ——</translation>
     </message>
     <message>
+        <source>回复 %1：按键 %2 按下</source>
+        <translation>reply %1: keys %2 down</translation>
+    </message>
+    <message>
+        <source>回复 %1：无按键按下</source>
+        <translation>reply %1: no key down</translation>
+    </message>
+    <message>
+        <source>—— 连接中断：显示回到未知 ——</source>
+        <translation>—— the connection was lost: the display is unknown again ——</translation>
+    </message>
+    <message>
         <source>两个接口</source>
         <translation>Both ports</translation>
     </message>

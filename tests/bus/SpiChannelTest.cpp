@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <ostream>
 
 #include "bus/Unit1.h"
@@ -265,6 +266,62 @@ TEST_F(ChannelTest, ABridgeThatNeverGetsReadyCountsAsAFailedPoll) {
               static_cast<std::size_t>(TSpiChannel::MaxReadyPolls));
     EXPECT_EQ(bridge.CountOf(Call::Transfer), 0u);
     EXPECT_EQ(channel.PendingBytes(), 2u);
+}
+
+// Each way the channel loses its connection tells the library once, however many calls fail
+// or are refused after it; a connection that does not fail tells nothing, and a new
+// connection can be lost again.
+TEST(ChannelLoss, EachConnectionLostIsToldOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(RecordingBridge&)> fault;
+        int told;
+    };
+    const Case cases[] = {
+        {"no fault", [](RecordingBridge&) {}, 0},
+        {"failed status poll", [](RecordingBridge& b) { b.statusResult = -1; }, 1},
+        {"never ready",
+         [](RecordingBridge& b) { b.readyValues.assign(5 * TSpiChannel::MaxReadyPolls, 1); }, 1},
+        {"failed transfer", [](RecordingBridge& b) { b.transferResults.assign(20, -1); }, 1},
+        {"failed pin read", [](RecordingBridge& b) { b.pinResult = -1; }, 1},
+    };
+    for (const Case& c : cases) {
+        RecordingBridge bridge;
+        std::atomic<bool> connected{false};
+        TSpiChannel channel{bridge, connected};
+        channel.BeginConnection();
+        c.fault(bridge);
+        for (int round = 0; round < 3; ++round) {
+            channel.Queue(0x1b, 0x27, 1);
+            channel.Flush();
+            channel.WriteRead(0x1d, 0x00, 2);
+            channel.ReadPins();
+        }
+        EXPECT_EQ(bridge.lossesTold.load(), c.told) << c.name;
+        // The monitor finds the bridge gone: told now unless a failed call told it already.
+        channel.LoseConnection();
+        EXPECT_EQ(bridge.lossesTold.load(), 1) << c.name;
+
+        channel.BeginConnection();
+        channel.WriteRead(0x1b, 0x27, 1);
+        channel.ReadPins();
+        channel.LoseConnection();
+        EXPECT_EQ(bridge.lossesTold.load(), 2) << c.name;
+    }
+}
+
+// Without a connection nothing is lost: calls that fail before the first connection (a pin
+// read after a failed open) tell nothing.
+TEST(ChannelLoss, NothingIsToldBeforeAConnectionWasMade) {
+    RecordingBridge bridge;
+    bridge.pinResult = -1;
+    bridge.statusResult = -1;
+    std::atomic<bool> connected{false};
+    TSpiChannel channel{bridge, connected};
+    channel.ReadPins();
+    channel.WriteRead(0x1b, 0x27, 1);
+    channel.LoseConnection();
+    EXPECT_EQ(bridge.lossesTold.load(), 0);
 }
 
 TEST_F(ChannelTest, KeptBytesOfRepeatedFailuresNeverPassTheQueueArea) {

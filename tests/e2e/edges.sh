@@ -138,7 +138,7 @@ fifo_full() {
   ! timeout 0.2 bash -c 'printf x >"$1"' _ "$fifo"
 }
 reader_stopped() {
-  [ "$(grep -cE ' (cs=2 |open$)' "$case_dir/read.out" 2>/dev/null)" -ge 5 ] || return 1
+  [ "$(grep -cE ' (cs=2 |open$|lost-connection$)' "$case_dir/read.out" 2>/dev/null)" -ge 5 ] || return 1
   dd if=/dev/zero of="$fifo" bs=4096 count=16 oflag=nonblock 2>/dev/null
   fifo_full
 }
@@ -202,7 +202,7 @@ closed_pipe_case() {
   start_first_demo card2
   head_ended() { ! vt_running "$head_pid"; }
   vt_poll 10 "head to take its 20 lines and leave" head_ended || fail "head never ended" || return
-  [ "$(grep -cE '^[0-9]+ (cs=2 tx=|open$)' "$case_dir/head.out")" -eq 20 ] ||
+  [ "$(grep -cE '^[0-9]+ (cs=2 tx=|open$|lost-connection$)' "$case_dir/head.out")" -eq 20 ] ||
     fail "head did not get 20 SPI log lines" || return
   told_or_ended() { stderr_has 'stopped' || program_ended; }
   vt_poll 5 "the reason the log stopped, on standard error" told_or_ended

@@ -104,8 +104,8 @@ signal_case() {
   program_pid=""
   [ "$status" -eq "$expected" ] || fail "exited with $status, not $expected" || return
   [ -z "$(tail -c1 "$log")" ] || fail "the SPI log ends in the middle of a line" || return
-  ! grep -vqE '^[0-9]+ (cs=[0-9]+ tx=.*|lost=[0-9]+|open)$' "$log" ||
-    fail "a line of the SPI log is not whole: $(grep -m1 -vE '^[0-9]+ (cs=|lost=|open$)' "$log")" ||
+  ! grep -vqE '^[0-9]+ (cs=[0-9]+ tx=.*|lost=[0-9]+|open|lost-connection)$' "$log" ||
+    fail "a line of the SPI log is not whole: $(grep -m1 -vE '^[0-9]+ (cs=|lost=|open$|lost-connection$)' "$log")" ||
     return
   last_after=$(tail -n1 "$log" | cut -d' ' -f1)
   [ "$last_after" -gt "$last_before" ] ||

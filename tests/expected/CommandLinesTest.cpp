@@ -21,7 +21,8 @@ struct Transfer {
 };
 
 // Transfers whose lines must not be taken from another's: the same command on another chip
-// select, a read whose reply differs, a failed transfer, a lone last byte.
+// select, a read or a write whose reply differs, a write with no reply received, a failed
+// transfer, a lone last byte.
 const std::vector<Transfer> Transfers = {
     {1, {0x00, 0xc0, 0x1b, 0x27}, {0xff, 0xff, 0xff, 0xff}, 0},
     {2, {0x00, 0xc0, 0x1b, 0x27}, {0xff, 0xff, 0xff, 0xff}, 0},
@@ -31,6 +32,9 @@ const std::vector<Transfer> Transfers = {
     {1, {chip::ReadCommand, 0xff}, {0x56, 0x78}, 0},
     {1, {0x1b, 0x27, 0x05}, {0xff, 0xff, 0xff}, 0},
     {1, {0x40, 0x01}, {0xff, 0xff}, 0},
+    {1, {0x00, 0xf9}, {0xfe, 0xff}, 0},
+    {1, {0x00, 0xf9}, {0xff, 0x7f}, 0},
+    {1, {0x00, 0xf9, 0x1b, 0x27}, {0xff, 0xff}, 0},
 };
 
 // Twice through the table: the second time every line that can be is taken from those kept,

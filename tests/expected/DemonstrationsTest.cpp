@@ -25,17 +25,22 @@ constexpr int Vt4412 = 2;  // the virtual board's chips start as this model
 // commands that worked).
 struct BothChips final : TransferObserver {
     explicit BothChips(const board::BoardWiring& wiring) : wiring(wiring) {}
-    void TransferDone(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
-                      const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) override {
-        display.TransferDone(chipSelect, tx, txCount, rx, rxCount, result);
+    void TransferDone(std::int64_t nowMs, std::uint32_t chipSelect, const std::uint8_t* tx,
+                      std::size_t txCount, const std::uint8_t* rx, std::size_t rxCount,
+                      std::int32_t result) override {
+        display.TransferDone(nowMs, chipSelect, tx, txCount, rx, rxCount, result);
         if (result == 0 && (chipSelect & wiring.ChipSelectOf(Port)) != 0) {
             for (std::size_t at = 0; at + 1 < txCount; at += 2) {
                 other.Execute(tx[at], tx[at + 1]);
             }
         }
     }
-    void BridgeOpened() override {
-        display.BridgeOpened();
+    void BridgeOpened(std::int64_t nowMs) override {
+        display.BridgeOpened(nowMs);
+        other = testsupport::OtherChoicesChip(chip::MaxDigits);
+    }
+    void ConnectionLost(std::int64_t nowMs) override {
+        display.ConnectionLost(nowMs);
         other = testsupport::OtherChoicesChip(chip::MaxDigits);
     }
     board::BoardWiring wiring;

@@ -64,6 +64,40 @@ TEST_F(ExpectedDisplayFeed, NothingIsKnownBeforeTheFirstWriteAndAfterTheBridgeIs
     EXPECT_TRUE(NothingKnown(At(1)));
 }
 
+// A loss of the connection starts over as an open does: the chips may have lost power or
+// been written by another program before the next open. Each is a mark of its own in the
+// traffic.
+TEST_F(ExpectedDisplayFeed, AnOpenAndALossEachForgetBothPortsAndLeaveTheirMark) {
+    struct Case {
+        const char* what;
+        void (ExpectedDisplay::*startOver)(std::int64_t);
+        bool opened;
+    };
+    const Case cases[] = {
+        {"open", &ExpectedDisplay::BridgeOpened, true},
+        {"loss", &ExpectedDisplay::ConnectionLost, false},
+    };
+    display.SetModel(1, Vt4412);
+    display.SetModel(2, Vt4412);
+    for (const Case& c : cases) {
+        Send(1, {0x1b, 0x27, 0xff, 0xff}, 0, {0xff, 0xff, 0xfe, 0xff});
+        Send(2, {0x1d, 0x00});
+        ASSERT_FALSE(NothingKnown(At(1))) << c.what;
+        ASSERT_FALSE(NothingKnown(At(2))) << c.what;
+        const std::uint64_t before = display.Changes();
+        (display.*c.startOver)(0);
+        EXPECT_TRUE(NothingKnown(At(1))) << c.what;
+        EXPECT_TRUE(NothingKnown(At(2))) << c.what;
+        EXPECT_GT(display.Changes(), before) << c.what;
+        std::vector<ExpectedDisplay::Traffic> traffic;
+        display.TrafficAfter(0, traffic);
+        ASSERT_FALSE(traffic.empty());
+        EXPECT_EQ(traffic.back().opened, c.opened) << c.what;
+        EXPECT_EQ(traffic.back().lostConnection, !c.opened) << c.what;
+        EXPECT_EQ(traffic.back().txCount, 0u) << c.what;
+    }
+}
+
 TEST_F(ExpectedDisplayFeed, EachCommandMakesKnownWhatItSetsAndNoMore) {
     struct Case {
         const char* what;

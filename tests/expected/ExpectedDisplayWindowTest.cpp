@@ -130,7 +130,8 @@ TEST_F(WindowTest, NothingChangingLeavesTheWindowNothingToLookAt) {
     EXPECT_TRUE(window.LookScheduled());
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window.LookScheduled(); }));
     EXPECT_EQ(window.Port(1)->Digits()->UnknownAt(2), 0);
-    EXPECT_EQ(window.TrafficView()->Text(), QStringLiteral("0 cs=1 1b 27  译码寄存器: 位置 2 = 7"));
+    EXPECT_EQ(window.TrafficView()->Text(),
+              QStringLiteral("0 cs=1 1b 27  译码寄存器: 位置 2 = 7  回复 ffff：无按键按下"));
 }
 
 // The log tells where the display went back to unknown: an open of the bridge is a line
@@ -143,10 +144,25 @@ TEST_F(WindowTest, AnOpenOfTheBridgeIsALineInTheLog) {
     Send(0x1b, 0x13);
     EXPECT_TRUE(QTest::qWaitFor([this] { return window.TrafficView()->Text().count('\n') == 2; }));
     EXPECT_EQ(window.TrafficView()->Text(),
-              QStringLiteral("0 cs=1 1b 27  译码寄存器: 位置 2 = 7\n"
+              QStringLiteral("0 cs=1 1b 27  译码寄存器: 位置 2 = 7  回复 ffff：无按键按下\n"
                              "5678 —— 桥接芯片已打开：显示回到未知 ——\n"
-                             "5680 cs=1 1b 13  译码寄存器: 位置 1 = 3"));
+                             "5680 cs=1 1b 13  译码寄存器: 位置 1 = 3  回复 ffff：无按键按下"));
     EXPECT_NE(window.Port(1)->Digits()->UnknownAt(2), 0);  // forgotten by the open
+}
+
+// A loss of the connection is a line of its own too, and the display goes back to unknown;
+// a write's line shows the reply the chip gave, its keys numbered as the card shows them.
+TEST_F(WindowTest, ALossOfTheConnectionIsALineInTheLog) {
+    const std::uint8_t tx[] = {0x1b, 0x27};
+    const std::uint8_t rx[] = {0xfe, 0xff};
+    display.TransferDone(1, tx, 2, rx, 2, 0);
+    clock.SleepUs(4321000);
+    display.ConnectionLost(clock.NowUs() / 1000);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.TrafficView()->Text().count('\n') == 1; }));
+    EXPECT_EQ(window.TrafficView()->Text(),
+              QStringLiteral("0 cs=1 1b 27  译码寄存器: 位置 2 = 7  回复 fffe：按键 8 按下\n"
+                             "4321 —— 连接中断：显示回到未知 ——"));
+    EXPECT_NE(window.Port(1)->Digits()->UnknownAt(2), 0);  // forgotten with the connection
 }
 
 // Each line carries the milliseconds the SPI log file gives its transfer: those since the
@@ -158,7 +174,7 @@ TEST_F(WindowTest, EachLineIsStampedAsTheSpiLogStampsItsTransfer) {
     Send(0x1b, 0x27);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window.TrafficView()->Text().isEmpty(); }));
     EXPECT_EQ(window.TrafficView()->Text(),
-              QStringLiteral("1484 cs=1 1b 27  译码寄存器: 位置 2 = 7"));
+              QStringLiteral("1484 cs=1 1b 27  译码寄存器: 位置 2 = 7  回复 ffff：无按键按下"));
 }
 
 // The bus threads write while the window reads: what it shows at the end is the last write,
@@ -184,9 +200,10 @@ TEST_F(WindowTest, TransfersFromOtherThreadsAreShownWhileTheWindowLooks) {
     EXPECT_EQ(digits.UnknownAt(0), 0);
     const views::SpiLogView& traffic = *window.TrafficView();
     ASSERT_EQ(traffic.LineCount(), 2 * Values);
-    EXPECT_EQ(traffic.Line(2 * Values - 2), QStringLiteral("0 cs=1 1b 09  译码寄存器: 位置 0 = 9"));
+    EXPECT_EQ(traffic.Line(2 * Values - 2),
+              QStringLiteral("0 cs=1 1b 09  译码寄存器: 位置 0 = 9  回复 ffff：无按键按下"));
     EXPECT_EQ(traffic.Line(2 * Values - 1),
-              QStringLiteral("0 cs=1 1d ff  群操作寄存器: 全部位置 全暗"));
+              QStringLiteral("0 cs=1 1d ff  群操作寄存器: 全部位置 全暗  回复 ffff：无按键按下"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -96,6 +97,9 @@ class RecordingBridge final : public BridgeLibrary {
                           std::uint32_t* bitRate, std::uint32_t* count,
                           std::uint32_t csMask) override;
     std::int32_t ReadPinValues(Handle handle, std::uint32_t* pins) override;
+    // Counted apart from the calls: it is no call of the bridge.
+    void ConnectionLost() override { lossesTold.fetch_add(1); }
+    std::atomic<int> lossesTold{0};
 
     // Guards the script fields when a test changes them while threads run.
     mutable std::recursive_mutex mutex;

@@ -70,10 +70,10 @@ struct ScriptTest : ::testing::Test {
         return true;
     }
     // The wire's transfers since `sequence` (0: all), as the virtual board saw them (the
-    // opens of the bridge the board's log also keeps left out).
+    // opens and losses of the connection the board's log also keeps left out).
     std::vector<SpiLog::Record> WireAfter(std::uint64_t sequence) {
         std::vector<SpiLog::Record> transfers = Board().WireLog().RecordsAfter(sequence);
-        std::erase_if(transfers, [](const SpiLog::Record& record) { return record.opened; });
+        std::erase_if(transfers, [](const SpiLog::Record& record) { return !record.IsTransfer(); });
         return transfers;
     }
     std::uint64_t WireMark() {

@@ -89,9 +89,9 @@ def interrupt():
             check("interrupt", child.returncode == 130, f"status {child.returncode}")
             check("interrupt", "2 sleep: FAILED: interrupted" in rest, repr(rest))
             text = open(log).read()
-            # Every line whole: a transfer, or the open of the bridge.
+            # Every line whole: a transfer, the open of the bridge or a loss of the connection.
             check("interrupt", text.endswith("\n") and all(
-                line.split(" ")[1].startswith("cs=") or line.split(" ")[1:] == ["open"]
+                line.split(" ")[1].startswith("cs=") or line.split(" ")[1:] in (["open"], ["lost-connection"])
                 for line in text.splitlines()), repr(text[-200:]))
         finally:
             if child.poll() is None:

@@ -48,6 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "0 cs=2 tx=ff ff ff ff rx=ff ff 0a df", ""},
         ReadCase{"Failed", "77 cs=1 tx=1d 00 rx= result=-4", "77 cs=1 tx=1d 00 rx= result=-4", ""},
         ReadCase{"Open", "5678 open", "5678 open", ""},
+        ReadCase{"LostConnection", "5679 lost-connection", "5679 lost-connection", ""},
+        ReadCase{"WordsAfterLostConnection", "12 lost-connection now", "",
+                 "after \"lost-connection\""},
+        ReadCase{"LostConnectionMisspelt", "12 lost-connections", "", "neither"},
+        ReadCase{"LostConnectionWithACount", "12 lost-connection=3", "", "neither"},
         ReadCase{"Lost", "900 lost=12", "900 lost=12", ""},
         ReadCase{"NoMilliseconds", "cs=1 tx=1b 27 rx=ff ff", "", "milliseconds"},
         ReadCase{"NegativeTime", "-5 open", "", "milliseconds"},
@@ -68,13 +73,22 @@ TEST(SpiLogReaderTest, ReadsEveryLineAndNamesEachBadOneByFileAndLine) {
         "12 cs=1 tx=1b 27 rx=ff ff\n"
         "\n"
         "13 cs=1 tx=1b\n"
-        "14 cs=2 tx=1b 13 rx=ff ff\r\n");
+        "14 cs=2 tx=1b 13 rx=ff ff\r\n"
+        "15 lost-connection\r\n"
+        "16 open\n");
     const SpiLogReader::Result read = SpiLogReader::Read(in, "spi.log");
-    ASSERT_EQ(read.entries.size(), 3u);
+    ASSERT_EQ(read.entries.size(), 5u);
     EXPECT_TRUE(read.entries[0].record.opened);
+    EXPECT_FALSE(read.entries[0].record.IsTransfer());
     EXPECT_EQ(read.entries[1].record.sequence, 2u);  // its line
+    EXPECT_TRUE(read.entries[1].record.IsTransfer());
     EXPECT_EQ(read.entries[2].record.sequence, 5u);
     EXPECT_EQ(read.entries[2].record.chipSelect, 2u);
+    EXPECT_TRUE(read.entries[3].record.lostConnection);
+    EXPECT_FALSE(read.entries[3].record.opened);
+    EXPECT_FALSE(read.entries[3].record.IsTransfer());
+    EXPECT_EQ(read.entries[3].record.ms, 15);
+    EXPECT_FALSE(read.entries[4].record.lostConnection);
     ASSERT_EQ(read.troubles.size(), 1u);
     EXPECT_EQ(read.troubles[0], "spi.log:4: no received bytes (rx=)");
 }

@@ -37,6 +37,13 @@ SpiLog::Record OpenRecord(std::int64_t ms) {
     return r;
 }
 
+SpiLog::Record LossRecord(std::int64_t ms) {
+    SpiLog::Record r;
+    r.ms = ms;
+    r.lostConnection = true;
+    return r;
+}
+
 struct LineCase {
     const char* name;
     SpiLog::Record record;
@@ -62,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "0 cs=2 tx=ff ff ff ff rx=ff ff 0a df"},
                       LineCase{"FailedTransferHasNoReply", MakeRecord(77, 1, {0x1d, 0x00}, {}, -4),
                                "77 cs=1 tx=1d 00 rx= result=-4"},
-                      LineCase{"OpenOfTheBridge", OpenRecord(5678), "5678 open"}),
+                      LineCase{"OpenOfTheBridge", OpenRecord(5678), "5678 open"},
+                      LineCase{"LossOfTheConnection", LossRecord(5679), "5679 lost-connection"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpiLogTest, TimesAreMillisecondsSinceTheLogWasMadeOnTheProgramClock) {
@@ -266,12 +274,12 @@ TEST(LoggingBridgeTest, BothObserversHearEachTransferAndEachOpenThatWorked) {
         int transfers = 0;
         int opens = 0;
         std::int32_t lastResult = 0;
-        void TransferDone(std::uint32_t, const std::uint8_t*, std::size_t, const std::uint8_t*,
-                          std::size_t, std::int32_t result) override {
+        void TransferDone(std::int64_t, std::uint32_t, const std::uint8_t*, std::size_t,
+                          const std::uint8_t*, std::size_t, std::int32_t result) override {
             ++transfers;
             lastResult = result;
         }
-        void BridgeOpened() override { ++opens; }
+        void BridgeOpened(std::int64_t) override { ++opens; }
     };
     RecordingBridge inner;
     SpiLog log;
@@ -296,6 +304,35 @@ TEST(LoggingBridgeTest, BothObserversHearEachTransferAndEachOpenThatWorked) {
     EXPECT_EQ(second.transfers, 2);
     EXPECT_EQ(second.lastResult, -3);
     EXPECT_EQ(log.Records().size(), 3u);  // the open that worked, then both transfers
+}
+
+// A loss the channel reports reaches both observers, each once, with one reading of the
+// clock, and the library behind hears of it too.
+TEST(LoggingBridgeTest, BothObserversHearEachLossAtTheSameMillisecond) {
+    struct Losses final : TransferObserver {
+        std::vector<std::int64_t> at;
+        void TransferDone(std::int64_t, std::uint32_t, const std::uint8_t*, std::size_t,
+                          const std::uint8_t*, std::size_t, std::int32_t) override {}
+        void ConnectionLost(std::int64_t nowMs) override { at.push_back(nowMs); }
+    };
+    testsupport::VirtualClock clock;
+    testsupport::ScopedVirtualClock useClock(clock);
+    RecordingBridge inner;
+    Losses first;
+    Losses second;
+    LoggingBridge bridge(inner, first, &second);
+    clock.SleepUs(4321);
+    bridge.ConnectionLost();
+    EXPECT_EQ(first.at, (std::vector<std::int64_t>{4}));
+    EXPECT_EQ(second.at, first.at);
+    EXPECT_EQ(inner.lossesTold.load(), 1);
+
+    SpiLog log;
+    LoggingBridge logged(inner, log);
+    clock.SleepUs(2000);
+    logged.ConnectionLost();
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(SpiLog::FormatLine(log.Records()[0]), "2 lost-connection");
 }
 
 // The file tells where what was known of the chips starts over: a line at each open that

@@ -16,8 +16,8 @@ void WireCheck::ReadNew() {
             Violation(record, "transactions went unchecked: the wire log was read too late");
         }
         lastSequence_ = record.sequence;
-        if (record.opened) {
-            continue;  // an open of the bridge carries no transaction
+        if (!record.IsTransfer()) {
+            continue;  // an open of the bridge or an unplug that lost it carries no transaction
         }
         ++transactions_;
         Check(record);

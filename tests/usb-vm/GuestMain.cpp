@@ -45,8 +45,8 @@ int PermissionScenario() {
 namespace {
 
 // One line of the SPI log: "MS cs=N tx=.. .. rx=.. .." (a failed transfer has no rx bytes),
-// "MS open" at an open of the bridge, or "MS lost=N" where the log's file could not keep up:
-// those transfers are not there to check.
+// "MS open" at an open of the bridge, "MS lost-connection" where the program lost it, or
+// "MS lost=N" where the log's file could not keep up: those transfers are not there to check.
 bool AddLine(const std::string& line, SpiLog& log) {
     std::istringstream words(line);
     std::string word;
@@ -59,6 +59,10 @@ bool AddLine(const std::string& line, SpiLog& log) {
     }
     if (word == "open") {
         log.AddOpen();
+        return true;
+    }
+    if (word == "lost-connection") {
+        log.AddLoss();
         return true;
     }
     if (word.rfind("cs=", 0) != 0) {

@@ -31,8 +31,9 @@ struct Transfers final : TransferObserver {
         std::int32_t result;
     };
     std::vector<One> all;
-    void TransferDone(std::uint32_t chipSelect, const std::uint8_t* tx, std::size_t txCount,
-                      const std::uint8_t* rx, std::size_t rxCount, std::int32_t result) override {
+    void TransferDone(std::int64_t /*nowMs*/, std::uint32_t chipSelect, const std::uint8_t* tx,
+                      std::size_t txCount, const std::uint8_t* rx, std::size_t rxCount,
+                      std::int32_t result) override {
         all.push_back({chipSelect, {tx, tx + txCount}, {rx, rx + rxCount}, result});
     }
 };

@@ -109,6 +109,41 @@ TEST(WireWave, EveryModeCarriesTheBytesMostSignificantBitFirstWithTheBridgesDela
     }
 }
 
+// From the file's first levels on, in every mode: the clock is at the mode's idle level
+// before the select of the first transaction goes low, never at the same moment, or a decoder
+// would take that move for a sampling edge and shift every bit received after it.
+TEST(WireWave, TheClockRestsAtTheModesLevelBeforeTheFirstSelectGoesLow) {
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(mode);
+        WireWave wave({});
+        SpiSettings settings;
+        settings.mode = static_cast<std::uint8_t>(mode);
+        TransferRecord record;
+        record.chipSelects = 1;
+        record.tx = {0x00, 0x00};
+        record.rx = {0xff, 0xdf};
+        std::string text;
+        wave.Transaction(record, settings, 5'000'000'000, text);
+        const std::vector<Change> changes = Changes(wave.Header() + text);
+        std::int64_t selectedNs = -1;
+        for (const Change& c : changes) {
+            if (c.id == '$' && !c.level) {
+                selectedNs = c.ns;
+                break;
+            }
+        }
+        ASSERT_GT(selectedNs, 0);
+        bool clock = false;
+        for (const Change& c : changes) {
+            if (c.id == '!' && c.ns <= selectedNs) {
+                EXPECT_LT(c.ns, selectedNs) << "the clock moves as the select goes low";
+                clock = c.level;
+            }
+        }
+        EXPECT_EQ(clock, (mode & 2) != 0);
+    }
+}
+
 TEST(WireWave, TransactionsFollowEachOtherAndTheFileBeginsJustBeforeTheFirst) {
     WireWave wave({});
     SpiSettings settings;

@@ -37,6 +37,8 @@ TEXTS = {
     'every': ('全部位置 %s', 'every position %s'),
     'read': ('读按键', 'read keys'),
     'key-word': ('读按键: 按键字 %s', 'read keys: key word %s'),
+    'reply-keys': ('回复 %s：按键 %s 按下', 'reply %s: keys %s down'),
+    'reply-none': ('回复 %s：无按键按下', 'reply %s: no key down'),
     'no-register': ('无此寄存器 0x%s', 'no register 0x%s'),
     'incomplete': ('不完整的指令', 'incomplete command'),
 }
@@ -94,14 +96,23 @@ def meaning(address, data, lang):
     return TEXTS['value'][lang] % ('%02x' % data)
 
 
+def reply(word, lang):
+    # A test card's key k shows bit (k + 8) % 16 of the word, a 0 bit a key down.
+    down = [str(key) for key in range(16) if not word >> ((key + 8) % 16) & 1]
+    if not down:
+        return TEXTS['reply-none'][lang] % ('%04x' % word)
+    return TEXTS['reply-keys'][lang] % ('%04x' % word, ' '.join(down))
+
+
 def describe(address, data, key_word, lang):
     if address == 0xff:
         if key_word is None:
             return TEXTS['read'][lang]
         return TEXTS['key-word'][lang] % ('%04x' % key_word)
+    answer = '' if key_word is None else '  ' + reply(key_word, lang)
     if address not in NAMES:
-        return TEXTS['no-register'][lang] % ('%02x' % address)
-    return NAMES[address][lang] + ': ' + meaning(address, data, lang)
+        return TEXTS['no-register'][lang] % ('%02x' % address) + answer
+    return NAMES[address][lang] + ': ' + meaning(address, data, lang) + answer
 
 
 class Decoder(srd.Decoder):
