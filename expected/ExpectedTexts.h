@@ -62,7 +62,7 @@ inline constexpr const char* GapInLog =
 inline constexpr const char* ShowingLive = QT_TRANSLATE_NOOP("vt441x", "显示：实时");
 inline constexpr const char* ShowingEnd = QT_TRANSLATE_NOOP("vt441x", "显示：记录末尾");
 inline constexpr const char* ShowingSelected = QT_TRANSLATE_NOOP(
-    "vt441x", "显示：第 %1 次传输之后（%2 ms），黄框为所选指令改变的段；按 Esc 回到实时");
+    "vt441x", "显示：第 %1 条记录之后（%2 ms），黄框为所选指令改变的段；按 Esc 回到实时");
 inline constexpr const char* SelectedTooOld = QT_TRANSLATE_NOOP(
     "vt441x", "所选的行早于保留的 %1 次传输，无法重建当时的显示；按 Esc 回到实时");
 inline constexpr const char* Live = QT_TRANSLATE_NOOP("vt441x", "回到实时");
@@ -73,7 +73,7 @@ inline constexpr const char* LastLine = QT_TRANSLATE_NOOP("vt441x", "最后一�
 inline constexpr const char* ReplayTitle = QT_TRANSLATE_NOOP("vt441x", "预期显示 — 回放 %1");
 inline constexpr const char* ReplayNote = QT_TRANSLATE_NOOP(
     "vt441x",
-    "回放 %1：%2 次传输。文件不记录型号：接口1按 %3、接口2按 %4 计算（用 --model1、--model2 "
+    "回放 %1：%2 条记录。文件不记录型号：接口1按 %3、接口2按 %4 计算（用 --model1、--model2 "
     "指定）。");
 inline constexpr const char* Explanation =
     QT_TRANSLATE_NOOP("vt441x",
