@@ -77,6 +77,7 @@ void ExpectedDisplayWindow::Build(const QString& note) {
     layout->addWidget(MakeTrafficBox(), 1);
 
     highlightTimer_ = new QTimer(this);
+    highlightTimer_->setObjectName("highlightTimer");
     highlightTimer_->setSingleShot(true);
     highlightTimer_->setInterval(HighlightMs);
     connect(highlightTimer_, &QTimer::timeout, this, &ExpectedDisplayWindow::FadeHighlight);
