@@ -92,6 +92,7 @@ ExpectedSnapshot ExpectedDisplay::Snapshot(int port, std::int64_t nowUs) const {
 bool ExpectedDisplay::StateAt(std::uint64_t sequence, std::size_t commands,
                               ExpectedPorts& out) const {
     std::vector<Traffic> kept;
+    kept.reserve(TrafficCapacity);  // the heap work before the lock the bus thread takes
     {
         std::lock_guard<std::mutex> hold(mutex_);
         const std::uint64_t newest = nextSequence_ - 1;
@@ -101,7 +102,6 @@ bool ExpectedDisplay::StateAt(std::uint64_t sequence, std::size_t commands,
             return false;
         }
         out = base_;
-        kept.reserve(static_cast<std::size_t>(sequence - oldestKept + 1));
         for (std::uint64_t s = oldestKept; s <= sequence; ++s) {
             kept.push_back(ring_[s % TrafficCapacity]);
         }

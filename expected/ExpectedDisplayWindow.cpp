@@ -107,6 +107,7 @@ QWidget* ExpectedDisplayWindow::MakeTrafficBox() {
     auto* clear = new QPushButton(Tr(texts::Clear), box);
     clear->setObjectName("clearTrafficButton");
     connect(clear, &QPushButton::clicked, traffic_, &views::SpiLogView::Clear);
+    clear->setVisible(!replaying_);  // a replay's log is the file, shown whole
     auto* controls = new QHBoxLayout;
     controls->addWidget(portFilter_);
     controls->addWidget(hold_);
