@@ -178,10 +178,10 @@ void ExpectedDisplayWindow::ShowSelected(std::uint64_t tag) {
         }
         return;
     }
-    std::vector<ExpectedDisplay::Traffic> one;
-    history_.TrafficAfter(sequence - 1, one);
-    const std::int64_t ms = one.empty() ? 0 : one.front().ms;
-    stateNote_->setText(Tr(texts::ShowingSelected).arg(sequence).arg(ms));
+    // The line starts with its transfer's milliseconds, as this window wrote it.
+    const QString line = traffic_->Line(traffic_->SelectedLine());
+    stateNote_->setText(
+        Tr(texts::ShowingSelected).arg(sequence).arg(line.left(line.indexOf(QLatin1Char(' ')))));
     ExpectedPorts before;
     ExpectedPorts changed;
     const bool isCommand = command != WholeTransfer &&
