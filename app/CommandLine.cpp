@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "platform/QuotedText.h"
 #include "virtualboard/BridgeVariant.h"
@@ -16,6 +18,12 @@ constexpr std::string_view VirtualBridgeOption = "--virtual-bridge";
 constexpr std::string_view SerialOption = "--serial";
 constexpr std::string_view RecordOption = "--record";
 constexpr std::string_view ScriptOption = "--script";
+constexpr std::string_view ReplayOption = "--replay";
+
+// The models' names on the command line, in chip::ModelNames' order.
+constexpr std::string_view ModelOptionNames[] = {"vt4411-5", "vt4411-6", "vt4412", "vt4413",
+                                                 "vt4414"};
+constexpr const char* ModelNeeds = "one of vt4411-5, vt4411-6, vt4412, vt4413, vt4414";
 
 // The value of an option given as "--option VALUE" or "--option=VALUE" at args[i]; moves i
 // past a separate value. False when args[i] is not this option; `value` stays empty when it
@@ -73,7 +81,47 @@ constexpr OnceOnly OnceOnlyOptions[] = {
     {SerialOption, "a serial number", &CommandLine::serialNumber},
     {RecordOption, "a file name", &CommandLine::recordFile},
     {ScriptOption, "a file name or -", &CommandLine::scriptFile},
+    {ReplayOption, "a file name or -", &CommandLine::replayFile},
+    {"--model1", ModelNeeds, &CommandLine::model1Name},
+    {"--model2", ModelNeeds, &CommandLine::model2Name},
 };
+
+// A replay opens no board: the options that act on one do not go with it.
+std::string ReplayConflict(const CommandLine& line) {
+    const std::pair<bool, const char*> boardOptions[] = {
+        {line.virtualBoard, "--virtual-board"},   {!line.scriptFile.empty(), "--script"},
+        {line.checkBoard, "--check-board"},       {line.listBoards, "--list-boards"},
+        {!line.serialNumber.empty(), "--serial"}, {!line.spiLogFile.empty(), "--spi-log"},
+        {!line.recordFile.empty(), "--record"},
+    };
+    for (const auto& [given, option] : boardOptions) {
+        if (given) {
+            return std::string("--replay opens no board: it cannot be given with ") + option;
+        }
+    }
+    return {};
+}
+
+// The replay's models from --model1 and --model2; a refusal's problem, or empty.
+std::string ReadModels(CommandLine& line) {
+    const std::pair<const std::string*, const char*> given[] = {{&line.model1Name, "--model1"},
+                                                                {&line.model2Name, "--model2"}};
+    for (std::size_t port = 0; port < 2; ++port) {
+        const auto& [name, option] = given[port];
+        if (name->empty()) {
+            continue;
+        }
+        if (line.replayFile.empty()) {
+            return std::string(option) + " works with --replay only";
+        }
+        const int model = CommandLine::ModelNamed(*name);
+        if (model < 0) {
+            return std::string(option) + " needs " + ModelNeeds;
+        }
+        line.replayModels[port] = model;
+    }
+    return {};
+}
 
 // The once-only option at args[i] with its value, or null when it is none of them.
 const OnceOnly* OnceOnlyOption(const std::vector<std::string>& args, std::size_t& i,
@@ -161,6 +209,16 @@ std::string CommandLine::Usage() {
            "                    open a window beside the main one showing what the chips\n"
            "                    should display after the commands sent to them, and the SPI\n"
            "                    traffic with each command in words\n"
+           "  --replay FILE     with --expected-display: open no board, read the SPI log\n"
+           "                    FILE (as --spi-log writes it; - for the standard input)\n"
+           "                    and show that window stepping through its transfers; a\n"
+           "                    line that cannot be read is named as FILE:LINE: why and\n"
+           "                    the program exits with 2; may be given once\n"
+           "  --model1 NAME, --model2 NAME\n"
+           "                    with --replay: the model of the chip on port 1 or 2, which\n"
+           "                    the file does not record: vt4411-5, vt4411-6, vt4412,\n"
+           "                    vt4413 or vt4414 (default vt4411-5, as the card starts);\n"
+           "                    each may be given once\n"
            "  --wire-capture FILE\n"
            "                    with --virtual-board: write its SPI wire (chip selects,\n"
            "                    clock, data out and in) to FILE as a value change dump\n"
@@ -196,9 +254,24 @@ std::string CommandLine::Usage() {
            "Exit status of --script: 0 every line ran and every expect held, 1 an expect\n"
            "failed or the board was lost (the line and why are printed), 2 a line does not\n"
            "parse (nothing is sent) or no bridge could be opened, 130 after Ctrl+C.\n"
+           "Exit status of --replay: 0 after the window's close, 2 when FILE cannot be\n"
+           "read or has a line that is not a line of the SPI log (no window opens).\n"
            "A usage error exits with 2, and so does the window when no display can be\n"
            "opened. So do --check-board, --version and --help when the standard output\n"
            "cannot be written, saying why on the standard error.\n";
+}
+
+int CommandLine::ModelNamed(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    for (std::size_t i = 0; i < std::size(ModelOptionNames); ++i) {
+        if (lower == ModelOptionNames[i]) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 std::string CommandLine::Version() {
@@ -278,6 +351,17 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     }
     if (!line.virtualBridge.empty() && !line.virtualBoard) {
         return Refuse("--virtual-bridge works with --virtual-board only");
+    }
+    if (!line.replayFile.empty()) {
+        if (!line.expectedDisplay) {
+            return Refuse("--replay works with --expected-display only");
+        }
+        if (const std::string conflict = ReplayConflict(line); !conflict.empty()) {
+            return Refuse(conflict);
+        }
+    }
+    if (const std::string problem = ReadModels(line); !problem.empty()) {
+        return Refuse(problem);
     }
     return line;
 }

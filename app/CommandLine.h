@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@
 //                     standard output); once only
 //   --lang zh|en      the window's language, whatever the locale (or --lang=zh|en); once only
 //   --expected-display  open the window of what the chips should show
+//   --replay FILE     with --expected-display: step through an SPI log file instead of a
+//                     board (or --replay=FILE; - is the standard input); once only
+//   --model1 NAME, --model2 NAME  with --replay: each port's model (vt4411-5, vt4411-6,
+//                     vt4412, vt4413, vt4414; the card's default vt4411-5); once each
 //   --wire-capture FILE  with --virtual-board: its SPI wire as a VCD file (or
 //                     --wire-capture=FILE); once only
 //   --check-board     check the bridge against what the driver relies on, print, exit
@@ -37,6 +42,12 @@ struct CommandLine {
     std::string spiLogFile;                  // empty: no log file
     std::string language;                    // "zh", "en", or empty: the locale's
     bool expectedDisplay = false;
+    std::string replayFile;  // empty: no replay; "-": the standard input
+    // With --replay: each port's model, an index into chip::ModelNames (the card's default
+    // first). The names as given are kept to tell a second one.
+    std::array<int, 2> replayModels{0, 0};
+    std::string model1Name;
+    std::string model2Name;
     std::string wireCaptureFile;  // empty: none
     bool checkBoard = false;
     std::vector<std::string> qtArguments;  // for QApplication, after the program's name
@@ -52,7 +63,8 @@ struct CommandLine {
 
     // Set when the program is to end at once with `exitCode` (help, version, bad usage: an
     // unknown option or argument, a missing or unknown value, --spi-log, --lang, --serial,
-    // --record, --script, --wire-capture or --virtual-bridge given twice). A text the user
+    // --record, --script, --wire-capture, --replay, --model1, --model2 or --virtual-bridge given
+    // twice, --replay with an option of a board). A text the user
     // gave is quoted in `err` with its control characters escaped.
     bool exitNow = false;
     int exitCode = 0;
@@ -63,4 +75,6 @@ struct CommandLine {
     static CommandLine Parse(const std::vector<std::string>& args);
     static std::string Usage();
     static std::string Version();
+    // The index into chip::ModelNames of a model's name on the command line, -1 for none.
+    static int ModelNamed(const std::string& name);
 };

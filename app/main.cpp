@@ -20,6 +20,7 @@
 #include "app/Language.h"
 #include "app/NoDisplayMessage.h"
 #include "app/OpenFailureReport.h"
+#include "app/ReplayMode.h"
 #include "app/ScriptMode.h"
 #include "app/SpiLogReport.h"
 #include "app/StandardOutput.h"
@@ -190,6 +191,14 @@ int main(int argc, char** argv) {
     if (!options.scriptFile.empty()) {
         return RunScriptMode(options, argc, argv);
     }
+    // A replay's file is read whole before any window: a bad one opens none.
+    std::unique_ptr<expected::SpiLogReplay> replay;
+    if (!options.replayFile.empty()) {
+        replay = ReplayMode::Load(options, std::cerr);
+        if (!replay) {
+            return CommandLine::UsageError;
+        }
+    }
     // From here on threads start (the standard error's writer, Qt's, the bus's): the signals
     // that ask the program to end must interrupt none of them, and wait for the window's loop.
     platform::DeferCloseSignals();
@@ -223,7 +232,7 @@ int main(int argc, char** argv) {
                    " is not installed (Debian's package qt6-translations-l10n)");
     }
     try {
-        return Run(app, options, err);
+        return replay ? ReplayMode::Run(app, *replay, options) : Run(app, options, err);
     } catch (const std::exception& e) {
         platform::ShowException(QString::fromUtf8(e.what()));
     } catch (...) {

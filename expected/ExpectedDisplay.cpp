@@ -3,20 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "chip/ChipTables.h"
 #include "platform/Clock.h"
 
 namespace expected {
 
 ExpectedDisplay::ExpectedDisplay(const board::BoardWiring& wiring)
-    : wiring_(wiring), startMs_(platform::CurrentClock().NowMs()) {
-    chip1_.Forget();
-    chip2_.Forget();
-}
-
-bool ExpectedDisplay::Reaches(const ExpectedChip& chip, int port, std::uint32_t chipSelect) const {
-    return wiring_.Reaches(port, chip.HasChipSelect(), chipSelect);
-}
+    : wiring_(wiring), startMs_(platform::CurrentClock().NowMs()), live_(wiring), base_(wiring) {}
 
 void ExpectedDisplay::TransferDone(std::uint32_t chipSelect, const std::uint8_t* tx,
                                    std::size_t txCount, const std::uint8_t* rx, std::size_t rxCount,
@@ -36,23 +28,7 @@ void ExpectedDisplay::TransferDone(std::int64_t nowMs, std::uint32_t chipSelect,
     }
     {
         std::lock_guard<std::mutex> hold(mutex_);
-        for (int port = 1; port <= 2; ++port) {
-            ExpectedChip& chip = Chip(port);
-            if (!Reaches(chip, port, chipSelect)) {
-                continue;
-            }
-            for (std::size_t at = 0; at + 1 < txCount; at += 2) {
-                if (result == 0) {
-                    chip.Execute(tx[at], tx[at + 1]);
-                } else {
-                    chip.Lose(tx[at], tx[at + 1]);
-                }
-            }
-            const bool ownSelect = (chipSelect & wiring_.ChipSelectOf(port)) != 0;
-            if (result == 0 && ownSelect && rxCount >= 2) {
-                chip.KeyWordRead(chip::ReplyWord(rx[rxCount - 2], rx[rxCount - 1]));
-            }
-        }
+        live_.Transfer(chipSelect, tx, txCount, rx, rxCount, result);
         Traffic& slot = NextSlot(nowMs);
         slot.opened = false;
         slot.lostConnection = false;
@@ -84,8 +60,7 @@ void ExpectedDisplay::ConnectionLost(std::int64_t nowMs) {
 void ExpectedDisplay::StartOver(std::int64_t nowMs, bool opened) {
     {
         std::lock_guard<std::mutex> hold(mutex_);
-        chip1_.Forget();
-        chip2_.Forget();
+        live_.Forget();
         Traffic& slot = NextSlot(nowMs);
         slot.opened = opened;
         slot.lostConnection = !opened;
@@ -100,8 +75,16 @@ void ExpectedDisplay::StartOver(std::int64_t nowMs, bool opened) {
 
 ExpectedDisplay::Traffic& ExpectedDisplay::NextSlot(std::int64_t nowMs) {
     Traffic& slot = ring_[nextSequence_ % TrafficCapacity];
+    if (slot.sequence != 0) {
+        Replay(base_, slot);  // it drops out of the ring: the base moves past it
+    }
     slot.sequence = nextSequence_++;
     slot.ms = nowMs - startMs_;
+    slot.models = {static_cast<std::uint8_t>(live_.Chip(1).Model()),
+                   static_cast<std::uint8_t>(live_.Chip(2).Model())};
+    slot.forgotten = forgottenSince_;
+    slot.lost = 0;
+    forgottenSince_ = 0;
     return slot;
 }
 
@@ -113,7 +96,12 @@ void ExpectedDisplay::StampFrom(std::int64_t startMs) {
 void ExpectedDisplay::SetModel(int port, int model) {
     {
         std::lock_guard<std::mutex> hold(mutex_);
-        Chip(port).SetModel(model);
+        ExpectedChip& chip = live_.Chip(port);
+        const bool hadChipSelect = chip.HasChipSelect();
+        chip.SetModel(model);
+        if (chip.HasChipSelect() != hadChipSelect) {
+            forgottenSince_ |= static_cast<std::uint8_t>(port == 2 ? 2 : 1);  // SetModel forgot
+        }
         changes_.fetch_add(1);
     }
     observer_.Notify();
@@ -121,7 +109,50 @@ void ExpectedDisplay::SetModel(int port, int model) {
 
 ExpectedSnapshot ExpectedDisplay::Snapshot(int port, std::int64_t nowUs) const {
     std::lock_guard<std::mutex> hold(mutex_);
-    return (port == 2 ? chip2_ : chip1_).Snapshot(nowUs);
+    return live_.Chip(port).Snapshot(nowUs);
+}
+
+bool ExpectedDisplay::StateAt(std::uint64_t sequence, std::size_t commands,
+                              ExpectedPorts& out) const {
+    std::vector<Traffic> kept;
+    kept.reserve(TrafficCapacity);  // the heap work before the lock the bus thread takes
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        const std::uint64_t newest = nextSequence_ - 1;
+        const std::uint64_t oldestKept =
+            newest >= TrafficCapacity ? newest - TrafficCapacity + 1 : 1;
+        if (sequence < oldestKept || sequence > newest) {
+            return false;
+        }
+        out = base_;
+        for (std::uint64_t s = oldestKept; s <= sequence; ++s) {
+            kept.push_back(ring_[s % TrafficCapacity]);
+        }
+    }
+    for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
+        Replay(out, kept[i]);
+    }
+    Replay(out, kept.back(), commands);
+    return true;
+}
+
+void ExpectedDisplay::Replay(ExpectedPorts& ports, const Traffic& traffic, std::size_t commands) {
+    for (int port = 1; port <= 2; ++port) {
+        ExpectedChip& chip = ports.Chip(port);
+        const int model = traffic.models[port == 2 ? 1 : 0];
+        if (chip.Model() != model) {
+            chip.SetModel(model);
+        }
+        if ((traffic.forgotten & (port == 2 ? 2 : 1)) != 0) {
+            chip.Forget();
+        }
+    }
+    if (traffic.opened || traffic.lostConnection || traffic.lost > 0) {
+        ports.Forget();
+        return;
+    }
+    ports.Transfer(traffic.chipSelect, traffic.tx.data(), traffic.txCount, traffic.rx.data(),
+                   traffic.rxCount, traffic.result, commands);
 }
 
 std::uint64_t ExpectedDisplay::TrafficAfter(std::uint64_t sequence,

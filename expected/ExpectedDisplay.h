@@ -12,16 +12,17 @@
 #include "board/BoardWiring.h"
 #include "bus/TransferObserver.h"
 #include "expected/ExpectedChip.h"
+#include "expected/ExpectedPorts.h"
 #include "platform/ObserverSlot.h"
 
 namespace expected {
 
 // The expected display of both ports, fed by the transfers the bridge library reports
 // (LoggingBridge), on a real board as on the virtual one: each transfer's commands go to the
-// chips its chip selects reach (a model without chip select takes the commands of both
-// ports), the reply word of a transfer that worked is the key word last read on its port,
-// and an open of the bridge or a loss of the connection makes everything unknown again. The
-// last TrafficCapacity transfers, opens and losses are kept for a viewer.
+// chips its chip selects reach (ExpectedPorts), and an open of the bridge or a loss of the
+// connection makes everything unknown again. The last TrafficCapacity transfers, opens and
+// losses are kept for a viewer, with the state before the oldest of them, so that the state
+// at any of them can be rebuilt.
 //
 // Thread-safe. Feeding costs the bus thread a short lock of its own (never the bus lock) and
 // no heap work: the transfer ring is fixed in size. The change observer runs on the feeding
@@ -42,6 +43,13 @@ class ExpectedDisplay final : public TransferObserver {
         bool lostConnection = false;  // a loss of the connection, not a transfer
         std::array<std::uint8_t, KeptBytes> tx{};
         std::array<std::uint8_t, KeptBytes> rx{};
+        // What a replay needs besides: each port's model then, the ports forgotten by a model
+        // change since the entry before (bit 0: port 1), and for a replayed log's gap, how
+        // many transfers are missing there (no transfer: the chips may have been sent
+        // anything).
+        std::array<std::uint8_t, 2> models{};
+        std::uint8_t forgotten = 0;
+        std::uint64_t lost = 0;
     };
 
     // `wiring`: which chip-select line reaches which port.
@@ -72,6 +80,16 @@ class ExpectedDisplay final : public TransferObserver {
     void SetModel(int port, int model);
     ExpectedSnapshot Snapshot(int port, std::int64_t nowUs) const;
 
+    // Into `out`, both ports as they were after the first `commands` commands of the kept
+    // transfer `sequence` (ExpectedPorts::AllCommands: right after it), rebuilt from the
+    // state before the oldest one kept. False when `sequence` is no longer kept or not yet
+    // there. The ring is copied under the lock, the rebuilding done outside it.
+    bool StateAt(std::uint64_t sequence, std::size_t commands, ExpectedPorts& out) const;
+    // Advances `ports` by `traffic` as the display was advanced by it: its models and
+    // forgetting first, then the transfer's first `commands` commands, or the open or gap.
+    static void Replay(ExpectedPorts& ports, const Traffic& traffic,
+                       std::size_t commands = ExpectedPorts::AllCommands);
+
     // The transfers kept that came after `sequence`, oldest first, into `out` (cleared
     // first). Returns how many after `sequence` are no longer kept.
     std::uint64_t TrafficAfter(std::uint64_t sequence, std::vector<Traffic>& out) const;
@@ -85,19 +103,18 @@ class ExpectedDisplay final : public TransferObserver {
     void SetChangeObserver(std::function<void()> observer) { observer_.Set(std::move(observer)); }
 
   private:
-    ExpectedChip& Chip(int port) { return port == 2 ? chip2_ : chip1_; }
-    // The ring's slot for the next transfer, open or loss, its sequence and stamp set. With
-    // mutex_ held.
+    // The ring's slot for the next transfer, open or loss, its sequence, stamp and models set;
+    // the entry it held is taken into base_. With mutex_ held.
     Traffic& NextSlot(std::int64_t nowMs);
     // Forgets both chips and keeps a mark of `opened` or a loss in the ring.
     void StartOver(std::int64_t nowMs, bool opened);
-    bool Reaches(const ExpectedChip& chip, int port, std::uint32_t chipSelect) const;
 
     const board::BoardWiring wiring_;
     mutable std::mutex mutex_;
     std::int64_t startMs_;
-    ExpectedChip chip1_;
-    ExpectedChip chip2_;
+    ExpectedPorts live_;
+    ExpectedPorts base_;               // as it was before the oldest transfer kept
+    std::uint8_t forgottenSince_ = 0;  // ports forgotten by a model change since the last entry
     std::array<Traffic, TrafficCapacity> ring_{};
     std::uint64_t nextSequence_ = 1;
     std::atomic<std::uint64_t> changes_{0};

@@ -65,6 +65,23 @@ void ExpectedPortPanel::Show(const ExpectedSnapshot& snapshot) {
     registers_->SetAssumed(snapshot.assumed);
 }
 
+void ExpectedPortPanel::Highlight(const std::array<std::uint8_t, chip::PositionCount>& segments) {
+    digits_->SetHighlighted(segments);
+}
+
+std::array<std::uint8_t, chip::PositionCount> ExpectedPortPanel::Changed(
+    const ExpectedSnapshot& before, const ExpectedSnapshot& after) {
+    std::array<std::uint8_t, chip::PositionCount> changed{};
+    for (int p = 0; p < after.chip.digitCount; ++p) {
+        const auto i = static_cast<std::size_t>(p);
+        const auto becameKnown =
+            static_cast<std::uint8_t>(before.unknownShown[i] & ~after.unknownShown[i]);
+        changed[i] = static_cast<std::uint8_t>(
+            ((before.chip.shown[i] ^ after.chip.shown[i]) & ~after.unknownShown[i]) | becameKnown);
+    }
+    return changed;
+}
+
 bool ExpectedPortPanel::Blinking() const {
     if (!last_) {
         return false;

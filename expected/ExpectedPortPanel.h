@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QGroupBox>
+#include <array>
+#include <cstdint>
 #include <optional>
 
 #include "expected/ExpectedChip.h"
@@ -18,7 +20,8 @@ namespace expected {
 // digits the chip should show (segments not known as a dashed outline), which settings the
 // picture cannot know yet, the registers as last written ("??" for unknown) and the key
 // word last read, with the virtual board's digit view and register table. Shows the
-// snapshot it is given; changes widgets only where it changed.
+// snapshot it is given; changes widgets only where it changed. The segments a command just
+// changed can be highlighted (Highlight), from two snapshots (Changed).
 class ExpectedPortPanel final : public QGroupBox {
     Q_OBJECT
 
@@ -26,6 +29,12 @@ class ExpectedPortPanel final : public QGroupBox {
     ExpectedPortPanel(int port, QWidget* parent = nullptr);
 
     void Show(const ExpectedSnapshot& snapshot);
+    // Outlines `segments` (per position) over the digits; none to let go.
+    void Highlight(const std::array<std::uint8_t, chip::PositionCount>& segments);
+    // The segments whose drawn state differs from `before` to `after`: lit or dark, or known
+    // where they were not (what the LEDs should have just done), on `after`'s digits.
+    static std::array<std::uint8_t, chip::PositionCount> Changed(const ExpectedSnapshot& before,
+                                                                 const ExpectedSnapshot& after);
     // True when some segment blinks, so the picture changes with time alone.
     bool Blinking() const;
 

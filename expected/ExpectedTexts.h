@@ -61,6 +61,24 @@ inline constexpr const char* BridgeOpened =
     QT_TRANSLATE_NOOP("vt441x", "—— 桥接芯片已打开：显示回到未知 ——");
 inline constexpr const char* ConnectionLost =
     QT_TRANSLATE_NOOP("vt441x", "—— 连接中断：显示回到未知 ——");
+inline constexpr const char* GapInLog =
+    QT_TRANSLATE_NOOP("vt441x", "—— 记录中此处缺少 %1 次传输：显示回到未知 ——");
+inline constexpr const char* ShowingLive = QT_TRANSLATE_NOOP("vt441x", "显示：实时");
+inline constexpr const char* ShowingEnd = QT_TRANSLATE_NOOP("vt441x", "显示：记录末尾");
+inline constexpr const char* ShowingSelected = QT_TRANSLATE_NOOP(
+    "vt441x", "显示：第 %1 条记录之后（%2 ms），黄框为所选指令改变的段；按 Esc 回到实时");
+inline constexpr const char* SelectedTooOld = QT_TRANSLATE_NOOP(
+    "vt441x", "所选的行早于保留的 %1 次传输，无法重建当时的显示；按 Esc 回到实时");
+inline constexpr const char* Live = QT_TRANSLATE_NOOP("vt441x", "回到实时");
+inline constexpr const char* FirstLine = QT_TRANSLATE_NOOP("vt441x", "第一条");
+inline constexpr const char* PreviousLine = QT_TRANSLATE_NOOP("vt441x", "上一条");
+inline constexpr const char* NextLine = QT_TRANSLATE_NOOP("vt441x", "下一条");
+inline constexpr const char* LastLine = QT_TRANSLATE_NOOP("vt441x", "最后一条");
+inline constexpr const char* ReplayTitle = QT_TRANSLATE_NOOP("vt441x", "预期显示 — 回放 %1");
+inline constexpr const char* ReplayNote = QT_TRANSLATE_NOOP(
+    "vt441x",
+    "回放 %1：%2 条记录。文件不记录型号：接口1按 %3、接口2按 %4 计算（用 --model1、--model2 "
+    "指定）。");
 inline constexpr const char* Explanation =
     QT_TRANSLATE_NOOP("vt441x",
                       "芯片按程序发出的指令应显示的内容。实心为已知；斜线为假定（芯片资料未规定，画"

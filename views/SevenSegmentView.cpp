@@ -16,7 +16,8 @@ const QColor Lit(255, 48, 32);
 const QColor Dark(58, 22, 20);
 const QColor Absent(70, 70, 70);
 const QColor Unknown(160, 160, 160);
-const QColor Hatch(16, 16, 16, 170);  // background lines across an assumed segment
+const QColor Hatch(16, 16, 16, 170);   // background lines across an assumed segment
+const QColor Highlight(255, 230, 60);  // the outline of a segment that just changed
 
 // The seven segments of a digit in a unit box 10 wide and 18 high, a (bit 0) to g (bit 6).
 QPolygonF Segment(int index) {
@@ -81,6 +82,10 @@ void SevenSegmentView::SetUnknown(const Digits& unknown) {
 
 void SevenSegmentView::SetAssumed(const Digits& assumed) {
     SetMarks(assumed_, assumed);
+}
+
+void SevenSegmentView::SetHighlighted(const Digits& highlighted) {
+    SetMarks(highlighted_, highlighted);
 }
 
 void SevenSegmentView::SetMarks(Digits& marks, const Digits& next) {
@@ -151,6 +156,9 @@ void SevenSegmentView::paintEvent(QPaintEvent* event) {
             if (unknown_[p] != 0) {
                 PaintUnknown(painter, cell, unknown_[p]);
             }
+            if (highlighted_[p] != 0) {
+                PaintHighlighted(painter, cell, highlighted_[p]);
+            }
         }
     }
 }
@@ -201,6 +209,16 @@ void SevenSegmentView::PaintAssumed(QPainter& painter, const QRect& cell,
     painter.setPen(Qt::NoPen);
     painter.setBrush(QBrush(Hatch, Qt::BDiagPattern));
     Outline(painter, cell, assumed);
+    painter.restore();
+}
+
+// A bright outline (only for a moment, or while a log line is selected): drawn on the cell.
+void SevenSegmentView::PaintHighlighted(QPainter& painter, const QRect& cell,
+                                        std::uint8_t highlighted) const {
+    painter.save();
+    painter.setPen(QPen(Highlight, 2));
+    painter.setBrush(Qt::NoBrush);
+    Outline(painter, cell, highlighted);
     painter.restore();
 }
 

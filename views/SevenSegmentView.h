@@ -16,7 +16,8 @@ namespace views {
 // segments whose state is not known (SetUnknown) dark under a dashed outline, and segments
 // whose state is only assumed (SetAssumed) in that state under a hatch.
 // It draws what it is given (segment bytes, 0 bit = lit) and knows nothing of where they
-// come from: a chip's snapshot, or a picture worked out from the transfers.
+// come from: a chip's snapshot, or a picture worked out from the transfers. Segments can be
+// highlighted (SetHighlighted: a bright outline over them), to show what just changed.
 //
 // Cheap under traffic: a new picture repaints only the digits that changed, and each digit
 // is a picture of its segment byte drawn once per cell size and then copied.
@@ -41,6 +42,9 @@ class SevenSegmentView final : public QWidget {
     // Per position, the segments whose state is only assumed; none by default. They are drawn
     // as `digits` says, hatched.
     void SetAssumed(const Digits& assumed);
+    // Per position, the segments to highlight; none by default. Drawn as they are, under a
+    // bright outline.
+    void SetHighlighted(const Digits& highlighted);
 
     std::uint8_t ShownAt(int position) const { return shown_[static_cast<std::size_t>(position)]; }
     std::uint8_t UnknownAt(int position) const {
@@ -48,6 +52,9 @@ class SevenSegmentView final : public QWidget {
     }
     std::uint8_t AssumedAt(int position) const {
         return assumed_[static_cast<std::size_t>(position)];
+    }
+    std::uint8_t HighlightedAt(int position) const {
+        return highlighted_[static_cast<std::size_t>(position)];
     }
     int DigitCount() const { return digitCount_; }
 
@@ -66,11 +73,13 @@ class SevenSegmentView final : public QWidget {
     QPixmap Draw(std::uint8_t segments, bool absent) const;
     void PaintUnknown(QPainter& painter, const QRect& cell, std::uint8_t unknown) const;
     void PaintAssumed(QPainter& painter, const QRect& cell, std::uint8_t assumed) const;
+    void PaintHighlighted(QPainter& painter, const QRect& cell, std::uint8_t highlighted) const;
     static void Outline(QPainter& painter, const QRect& cell, std::uint8_t segments);
 
     Digits shown_{};
     Digits unknown_{};
     Digits assumed_{};
+    Digits highlighted_{};
     int digitCount_ = chip::PositionCount;
     // Drawn on first use for the present cell size: one per segment byte, and the outline.
     std::array<QPixmap, 256> digitPictures_;

@@ -5,7 +5,9 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QGlyphRun>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -28,6 +30,7 @@ SpiLogView::SpiLogView(std::size_t capacity, QWidget* parent)
       capacity_(std::max<std::size_t>(capacity, 1)),
       text_(capacity_ * LineChars),
       length_(capacity_),
+      tags_(capacity_),
       lineGlyphs_(LineChars),
       linePositions_(LineChars),
       stamps_(StampBytes) {
@@ -56,7 +59,7 @@ void SpiLogView::changeEvent(QEvent* event) {
     }
 }
 
-void SpiLogView::Append(std::string_view line) {
+void SpiLogView::Append(std::string_view line, std::uint64_t tag) {
     std::size_t slot = 0;
     if (count_ < capacity_) {
         slot = (first_ + count_++) % capacity_;
@@ -80,11 +83,12 @@ void SpiLogView::Append(std::string_view line) {
         std::memcpy(out, line.data(), length);
     }
     length_[slot] = static_cast<unsigned char>(length);
+    tags_[slot] = tag;
     widest_ = std::max(widest_, length);
     ++appended_;
 }
 
-void SpiLogView::Append(std::string_view indent, QStringView line) {
+void SpiLogView::Append(std::string_view indent, QStringView line, std::uint64_t tag) {
     // A UTF-16 unit takes at most 3 bytes of UTF-8; what does not fit is cut by Append.
     char utf8[3 * LineChars + 8];
     const std::size_t head = std::min(indent.size(), sizeof utf8);
@@ -92,7 +96,7 @@ void SpiLogView::Append(std::string_view indent, QStringView line) {
     const qsizetype room = static_cast<qsizetype>((sizeof utf8 - head) / 3);
     QStringEncoder encoder(QStringEncoder::Utf8);
     const char* end = encoder.appendToBuffer(utf8 + head, line.left(room));
-    Append(std::string_view(utf8, static_cast<std::size_t>(end - utf8)));
+    Append(std::string_view(utf8, static_cast<std::size_t>(end - utf8)), tag);
 }
 
 void SpiLogView::EndAppend() {
@@ -105,6 +109,10 @@ void SpiLogView::EndAppend() {
     bar->setValue(following ? bar->maximum() : std::max(kept, 0));
     appending_ = false;
     ShowMoved();
+    if (selected_ && SelectedLine() < 0) {
+        selected_.reset();  // its line dropped out
+        emit SelectionChanged();
+    }
 }
 
 void SpiLogView::Clear() {
@@ -115,6 +123,84 @@ void SpiLogView::Clear() {
     appended_ = 0;
     UpdateScrollBars();
     RepaintAll();
+    if (selected_) {
+        selected_.reset();
+        emit SelectionChanged();
+    }
+}
+
+std::uint64_t SpiLogView::Tag(int index) const {
+    if (index < 0 || index >= LineCount()) {
+        return 0;
+    }
+    return tags_[(first_ + static_cast<std::size_t>(index)) % capacity_];
+}
+
+int SpiLogView::SelectedLine() const {
+    const std::size_t oldest = appended_ - count_;
+    if (!selected_ || *selected_ < oldest || *selected_ >= appended_) {
+        return -1;
+    }
+    return static_cast<int>(*selected_ - oldest);
+}
+
+void SpiLogView::SelectLine(int index) {
+    const bool kept = index >= 0 && index < LineCount();
+    const std::optional<std::size_t> next =
+        kept ? std::optional<std::size_t>(appended_ - count_ + static_cast<std::size_t>(index))
+             : std::nullopt;
+    if (next == selected_) {
+        return;
+    }
+    selected_ = next;
+    if (kept) {
+        QScrollBar* bar = verticalScrollBar();
+        if (index < bar->value()) {
+            bar->setValue(index);
+        } else if (index >= bar->value() + VisibleLines()) {
+            bar->setValue(index - VisibleLines() + 1);
+        }
+    }
+    RepaintAll();
+    emit SelectionChanged();
+}
+
+void SpiLogView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const int row = event->position().toPoint().y() / lineHeight_;
+    const int index = verticalScrollBar()->value() + row;
+    SelectLine(index < LineCount() ? index : -1);  // below the last line: lets go
+}
+
+void SpiLogView::keyPressEvent(QKeyEvent* event) {
+    const int at = SelectedLine();
+    const int last = LineCount() - 1;
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            if (at < 0) {
+                event->ignore();  // nothing to let go: the window's
+                return;
+            }
+            SelectLine(-1);
+            return;
+        case Qt::Key_Up:
+            SelectLine(at < 0 ? last : std::max(at - 1, 0));
+            return;
+        case Qt::Key_Down:
+            SelectLine(at < 0 ? last : std::min(at + 1, last));
+            return;
+        case Qt::Key_Home:
+            SelectLine(0);
+            return;
+        case Qt::Key_End:
+            SelectLine(last);
+            return;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+    }
 }
 
 SpiLogView::InView SpiLogView::Now() const {
@@ -259,13 +345,19 @@ void SpiLogView::paintEvent(QPaintEvent* event) {
     for (int row = first; row <= last; ++row) {
         const QPoint at(left, row * lineHeight_ + ascent_);
         const std::string_view line = Stored(static_cast<std::size_t>(top + row));
-        if (DrawFromGlyphs(painter, at, line)) {
-            continue;
+        if (!DrawFromGlyphs(painter, at, line)) {
+            const QByteArray key =
+                QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size()));
+            if (!stamps_.DrawKnown(painter, at, key)) {
+                stamps_.DrawNew(painter, at, key, Line(top + row));
+            }
         }
-        const QByteArray key =
-            QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size()));
-        if (!stamps_.DrawKnown(painter, at, key)) {
-            stamps_.DrawNew(painter, at, key, Line(top + row));
+        if (top + row == SelectedLine()) {
+            // A frame over the line: its text stays as drawn, from glyphs or its picture.
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            painter.drawRect(
+                QRect(1, row * lineHeight_ + 1, viewport()->width() - 2, lineHeight_ - 2));
+            painter.setPen(pen_);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ namespace views {
 // every paint; any other line (a command's meaning in words, which come back again and again)
 // is drawn from its picture (TextStamps), laid out once. It follows the newest line unless the user
 // scrolled back. Its context menu copies the whole log as text.
+//
+// A line can be selected (a click, or the arrow keys; Esc, or a click below the last line,
+// lets go): it is framed, and each line carries a number its feeder gave it (a tag), so that
+// the feeder knows what the selected line stands for.
 class SpiLogView final : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -35,10 +40,10 @@ class SpiLogView final : public QAbstractScrollArea {
 
     explicit SpiLogView(std::size_t capacity, QWidget* parent = nullptr);
 
-    // Adds a line (UTF-8); call EndAppend after a run of them to show them.
-    void Append(std::string_view line);
+    // Adds a line (UTF-8) with its tag; call EndAppend after a run of them to show them.
+    void Append(std::string_view line, std::uint64_t tag = 0);
     // Adds `indent` and `line` as one line, turned into UTF-8 without heap work.
-    void Append(std::string_view indent, QStringView line);
+    void Append(std::string_view indent, QStringView line, std::uint64_t tag = 0);
     void EndAppend();
     void Clear();
 
@@ -47,6 +52,17 @@ class SpiLogView final : public QAbstractScrollArea {
     QString Line(int index) const;
     // Every line kept, oldest first, one a line.
     QString Text() const;
+    // The tag line `index` was appended with.
+    std::uint64_t Tag(int index) const;
+
+    // The selected line's index (0 = the oldest kept), or -1 for none.
+    int SelectedLine() const;
+    // Selects line `index` and scrolls it into view; -1 (or a line not kept) lets go.
+    void SelectLine(int index);
+
+  signals:
+    // The selection moved, or was let go (also when its line dropped out of the log).
+    void SelectionChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,6 +70,8 @@ class SpiLogView final : public QAbstractScrollArea {
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     // What the view shows: the first line in view (counted from the first appended since the
@@ -81,6 +99,9 @@ class SpiLogView final : public QAbstractScrollArea {
     const std::size_t capacity_;
     std::vector<char> text_;             // capacity_ slots of LineChars
     std::vector<unsigned char> length_;  // per slot
+    std::vector<std::uint64_t> tags_;    // per slot
+    // The selected line, counted as InView::first is; none while nothing is selected.
+    std::optional<std::size_t> selected_;
     std::size_t first_ = 0;
     std::size_t count_ = 0;
     std::size_t widest_ = 0;       // characters of the longest line kept since the last Clear

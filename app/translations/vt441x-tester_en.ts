@@ -633,5 +633,53 @@
         <source>无法写入&quot;%1&quot;：%2</source>
         <translation>Cannot write &quot;%1&quot;: %2</translation>
     </message>
+    <message>
+        <source>—— 记录中此处缺少 %1 次传输：显示回到未知 ——</source>
+        <translation>—— %1 transfers missing from the log here: the display is unknown again ——</translation>
+    </message>
+    <message>
+        <source>显示：实时</source>
+        <translation>Showing: live</translation>
+    </message>
+    <message>
+        <source>显示：记录末尾</source>
+        <translation>Showing: the end of the log</translation>
+    </message>
+    <message>
+        <source>显示：第 %1 条记录之后（%2 ms），黄框为所选指令改变的段；按 Esc 回到实时</source>
+        <translation>Showing: right after entry %1 (%2 ms); the segments the selected command changed are framed in yellow; Esc returns to live</translation>
+    </message>
+    <message>
+        <source>所选的行早于保留的 %1 次传输，无法重建当时的显示；按 Esc 回到实时</source>
+        <translation>The selected line is older than the %1 transfers kept: the display then cannot be rebuilt; Esc returns to live</translation>
+    </message>
+    <message>
+        <source>回到实时</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>第一条</source>
+        <translation>First</translation>
+    </message>
+    <message>
+        <source>上一条</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>下一条</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>最后一条</source>
+        <translation>Last</translation>
+    </message>
+    <message>
+        <source>预期显示 — 回放 %1</source>
+        <translation>Expected display — replay of %1</translation>
+    </message>
+    <message>
+        <source>回放 %1：%2 条记录。文件不记录型号：接口1按 %3、接口2按 %4 计算（用 --model1、--model2 指定）。</source>
+        <translation>Replay of %1: %2 entries. The file does not record the models: port 1 is taken as %3, port 2 as %4 (choose them with --model1, --model2).</translation>
+    </message>
 </context>
 </TS>

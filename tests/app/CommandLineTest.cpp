@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,26 @@ const RefusalRow kRefusals[] = {
     {{"--virtual-board", "--virtual-bridge=coarse", "--virtual-bridge=coarse"},
      "--virtual-bridge may be given only once"},
     {{"--virtual-board", "--virtual-bridge", "fine"}, "--virtual-bridge needs exact or coarse"},
+    // A replay is of the expected display, opens no board, and names real models.
+    {{"--replay", "a.log"}, "--replay works with --expected-display only"},
+    {{"--expected-display", "--replay"}, "--replay needs a file name or -"},
+    {{"--expected-display", "--replay=a.log", "--replay", "a.log"},
+     "--replay may be given only once"},
+    {{"--expected-display", "--replay", "a.log", "--virtual-board"},
+     "--replay opens no board: it cannot be given with --virtual-board"},
+    {{"--expected-display", "--replay", "a.log", "--serial", "A1"},
+     "--replay opens no board: it cannot be given with --serial"},
+    {{"--expected-display", "--replay", "a.log", "--spi-log", "b.log"},
+     "--replay opens no board: it cannot be given with --spi-log"},
+    {{"--expected-display", "--replay", "a.log", "--script", "s.txt"},
+     "--replay opens no board: it cannot be given with --script"},
+    {{"--expected-display", "--replay", "a.log", "--check-board"},
+     "--replay opens no board: it cannot be given with --check-board"},
+    {{"--expected-display", "--model1", "vt4412"}, "--model1 works with --replay only"},
+    {{"--expected-display", "--replay", "a.log", "--model2", "vt4415"},
+     "--model2 needs one of vt4411-5, vt4411-6, vt4412, vt4413, vt4414"},
+    {{"--expected-display", "--replay", "a.log", "--model1", "vt4412", "--model1=vt4413"},
+     "--model1 may be given only once"},
 };
 
 TEST(CommandLine, OptionTable) {
@@ -191,12 +212,44 @@ TEST(CommandLine, HelpDescriptionsStartInOneColumn) {
     EXPECT_GE(options, 8);
 }
 
+struct ReplayRow {
+    std::vector<std::string> args;
+    std::string file;
+    std::array<int, 2> models;  // indices into chip::ModelNames
+};
+
+// The file and both models are taken, in any case and either form; a model not given is the
+// card's first.
+const ReplayRow kReplayRows[] = {
+    {{"--expected-display", "--replay", "a.log"}, "a.log", {0, 0}},
+    {{"--replay=-", "--expected-display"}, "-", {0, 0}},
+    {{"--expected-display", "--replay", "a.log", "--model1", "vt4412"}, "a.log", {2, 0}},
+    {{"--expected-display", "--replay", "a.log", "--model2=VT4414", "--model1", "Vt4411-6"},
+     "a.log",
+     {1, 4}},
+    {{"--model2", "vt4413", "--expected-display", "--replay", "b"}, "b", {0, 3}},
+    {{"--expected-display", "--replay", "a.log", "--lang", "en", "-platform", "offscreen"},
+     "a.log",
+     {0, 0}},
+};
+
+TEST(CommandLine, TheReplayTakesItsFileAndEachPortsModel) {
+    for (const ReplayRow& row : kReplayRows) {
+        SCOPED_TRACE(row.args.front() + " " + row.args.back());
+        const CommandLine line = CommandLine::Parse(row.args);
+        ASSERT_FALSE(line.exitNow) << line.err;
+        EXPECT_EQ(line.replayFile, row.file);
+        EXPECT_EQ(line.replayModels, row.models);
+    }
+}
+
 TEST(CommandLine, HelpNamesEveryOption) {
     const std::string usage = CommandLine::Usage();
     for (const char* option :
          {"--virtual-board", "--virtual-fault NAME", "--virtual-bridge exact|coarse",
           "--spi-log FILE", "--wire-capture FILE", "--expected-display", "--check-board",
-          "--list-boards", "--serial SERIAL", "--version", "-h, --help"}) {
+          "--list-boards", "--serial SERIAL", "--replay FILE", "--model1 NAME, --model2 NAME",
+          "--version", "-h, --help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

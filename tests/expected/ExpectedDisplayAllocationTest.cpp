@@ -121,4 +121,32 @@ TEST(ExpectedDisplayAllocation, ABusyBusCostsTheBusThreadNoAllocationPerLookOfTh
     EXPECT_TRUE(RunEventsUntil([&] { return !window.LookScheduled(); }));
 }
 
+// Once the ring is full, each transfer also moves the state before its oldest one past the
+// transfer it drops (models changed and ports forgotten meanwhile included): still no heap
+// work on the feeding thread.
+TEST(ExpectedDisplayAllocation, AFullRingMovesItsBaseWithoutAllocating) {
+    expected::ExpectedDisplay display;
+    const std::uint8_t tx[] = {0x1b, 0x27, 0x00, 0xc0, 0x1d, 0x00, 0x1c, 0x11};
+    const std::uint8_t rx[] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xfe};
+    long allocations = 0;
+    for (std::size_t i = 0; i < 3 * expected::ExpectedDisplay::TrafficCapacity; ++i) {
+        const bool counted = i >= expected::ExpectedDisplay::TrafficCapacity;
+        if (counted) {
+            testfakes::StartCountingAllocations();
+        }
+        if (i % 50 == 0) {
+            display.SetModel(1 + static_cast<int>(i % 2), static_cast<int>(i % 5));
+            display.BridgeOpened();
+        }
+        display.TransferDone(static_cast<std::uint32_t>(i % 4), tx, sizeof tx, rx, sizeof rx,
+                             i % 7 == 0 ? -4 : 0);
+        if (counted) {
+            allocations += testfakes::StopCountingAllocations();
+        }
+    }
+    EXPECT_EQ(allocations, 0);
+    expected::ExpectedPorts ports;
+    EXPECT_TRUE(display.StateAt(3 * expected::ExpectedDisplay::TrafficCapacity, 2, ports));
+}
+
 }  // namespace

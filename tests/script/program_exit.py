@@ -99,6 +99,39 @@ def interrupt():
                 child.wait()
 
 
+def replay(text, *options):
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "spi.log")
+        with open(path, "w") as f:
+            f.write(text)
+        args = [PROGRAM, "--expected-display", "--replay", path, *options]
+        done = subprocess.run(args, capture_output=True, text=True, timeout=LIMIT)
+        return done.returncode, done.stdout, done.stderr.replace(path, "FILE")
+
+
+# A replay's file is read before any window: each bad line named, status 2, and no attempt
+# at a display (there is none here); a good file gets as far as the display.
+REPLAYS = [
+    # name, file, status, in stderr, not in stderr
+    ("bad replay lines", "0 open\n1 cs=1 tx=1b\n2 cs=1 tx=00 01 rx=ff ff\n3 close\n", 2,
+     "FILE:2: no received bytes (rx=)\nFILE:4: neither", "display"),
+    ("a replayed transfer too long", "0 cs=1 tx=" + "00 " * 18 + "rx=\n", 2,
+     "FILE:1: a transfer of 18 bytes", "display"),
+    ("a good replay", "0 open\n1 cs=1 tx=1b 27 rx=ff ff\n", 2, "no display can be opened",
+     "FILE:"),
+]
+
+for name, text, status, err, absent in REPLAYS:
+    code, stdout, stderr = replay(text, "--model1", "vt4412")
+    check(name, code == status, f"status {code}, not {status}; {stderr!r}")
+    check(name, err in stderr, f"{err!r} not in {stderr!r}")
+    check(name, absent not in stderr, f"{absent!r} in {stderr!r}")
+    check(name, stdout == "", f"printed {stdout!r}")
+missing = subprocess.run([PROGRAM, "--expected-display", "--replay", "/nonexistent/spi.log"],
+                         capture_output=True, text=True, timeout=LIMIT)
+check("a missing replay file", missing.returncode == 2 and
+      "\"/nonexistent/spi.log\" cannot be read" in missing.stderr, repr(missing.stderr))
+
 # Where the program cannot be sent one (VT_NO_INTERRUPT says why), that part is left out and
 # said so.
 if os.environ.get("VT_NO_INTERRUPT"):

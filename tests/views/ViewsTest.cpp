@@ -294,4 +294,39 @@ TEST(SpiLogViewTest, FollowsTheNewestLineUnlessScrolledBackWhereTheSameLinesStay
     EXPECT_EQ(log.Line(bar->value()), QStringLiteral("line 20"));
 }
 
+// The selection stays with its line (and its tag) while the ring drops older ones, is let
+// go, said once, when its line drops out or the log is cleared, and is scrolled into view.
+TEST(SpiLogViewTest, TheSelectionStaysWithItsLineUntilItDropsOut) {
+    views::SpiLogView log(10);
+    log.resize(300, 60);
+    log.show();
+    int said = 0;
+    QObject::connect(&log, &views::SpiLogView::SelectionChanged, [&said] { ++said; });
+    const auto fill = [&log](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            log.Append("line " + std::to_string(i), 1000 + static_cast<std::uint64_t>(i));
+        }
+        log.EndAppend();
+    };
+    fill(0, 10);
+    log.SelectLine(4);
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(log.Tag(log.SelectedLine()), 1004u);
+    QScrollBar* bar = log.verticalScrollBar();
+    EXPECT_LE(bar->value(), 4);  // in view
+    fill(10, 13);                // three older lines dropped: the same line, three places up
+    EXPECT_EQ(log.SelectedLine(), 1);
+    EXPECT_EQ(log.Line(log.SelectedLine()), QStringLiteral("line 4"));
+    EXPECT_EQ(said, 1);
+    fill(13, 15);  // its line dropped
+    EXPECT_EQ(log.SelectedLine(), -1);
+    EXPECT_EQ(said, 2);
+    log.SelectLine(99);  // not a line kept: nothing selected, nothing said
+    EXPECT_EQ(said, 2);
+    log.SelectLine(9);
+    log.Clear();
+    EXPECT_EQ(log.SelectedLine(), -1);
+    EXPECT_EQ(said, 4);
+}
+
 }  // namespace
