@@ -453,7 +453,9 @@ std::int32_t Mcp2210Library::ReadSpiStatus(Handle handle, std::uint8_t* busRelea
     if (!bridge) {
         return result;
     }
-    if (!bridge->channel.Alive()) {
+    // Polled before and after every transfer: the device that answered the transfer just
+    // now is not looked up in the system again.
+    if (!bridge->channel.AliveOrJustAnswered()) {
         return DeviceGone;
     }
     if (!busReleaseStatus || !busOwner || !ready) {

@@ -69,6 +69,10 @@ class ReportChannel {
 
     // False once the device has failed as gone, or when it is no longer attached (cheap).
     bool Alive();
+    // Alive, for a poll made often while the bus is busy: a device that answered an exchange
+    // since the last such check is taken as there without asking the system again. One that
+    // went in between fails its next exchange by itself, and the next check asks.
+    bool AliveOrJustAnswered();
     bool Gone() const { return gone_; }
     // Closes the device now; every later exchange fails with DeviceGone.
     void Release();
@@ -84,6 +88,7 @@ class ReportChannel {
     std::unique_ptr<hid::HidDevice> device_;
     bool gone_ = false;
     bool outOfStep_ = false;
+    bool answeredSinceCheck_ = false;  // an exchange answered since AliveOrJustAnswered
     bool callStarted_ = false;
     std::int64_t callTimeUs_ = 0;
     std::uint64_t busyAnswers_ = 0;

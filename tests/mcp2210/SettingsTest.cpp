@@ -321,4 +321,58 @@ TEST_F(SettingsDriver, StatusIsAnsweredWithoutAnExchangeUntilTheBridgeIsGone) {
     EXPECT_TRUE(bridge.requests.empty());
 }
 
+// The status poll runs before and after every transfer; the system is asked whether the
+// bridge is still attached only when no exchange has been answered since the last poll.
+TEST_F(SettingsDriver, StatusAsksTheSystemOnlyWhenNoExchangeWasAnsweredSinceTheLastPoll) {
+    struct Case {
+        const char* name;
+        std::optional<ScriptedBridge::Reply> reply;  // none: the bridge answers
+        int checksAtFirstPoll;
+    };
+    const Case cases[] = {
+        {"answered", std::nullopt, 0},
+        {"timeout", ScriptedBridge::Timeout(), 1},
+        {"wrong echo", ScriptedBridge::Answer(Bytes({{0, 0x30}})), 1},
+        {"short read", ScriptedBridge::Short(Bytes({{0, 0x31}}), 20), 1},
+        {"write refused", ScriptedBridge::WriteError(), 1},
+    };
+    std::uint8_t release = 0, owner = 0, ready = 0;
+    for (const Case& c : cases) {
+        Open();
+        EXPECT_EQ(library.ReadSpiStatus(handle, &release, &owner, &ready), 0) << c.name;
+        if (c.reply) {
+            bridge.Script(*c.reply);
+        }
+        std::uint32_t pins = 0;
+        EXPECT_EQ(library.ReadPinValues(handle, &pins) == 0, !c.reply) << c.name;
+        const int checks = bridge.attachedChecks;
+        EXPECT_EQ(library.ReadSpiStatus(handle, &release, &owner, &ready), 0) << c.name;
+        EXPECT_EQ(bridge.attachedChecks - checks, c.checksAtFirstPoll) << c.name;
+        EXPECT_EQ(library.ReadSpiStatus(handle, &release, &owner, &ready), 0) << c.name;
+        EXPECT_EQ(bridge.attachedChecks - checks, c.checksAtFirstPoll + 1)
+            << c.name << ": a second poll asks again";
+    }
+}
+
+TEST_F(SettingsDriver, ABridgeGoneRightAfterAnAnswerFailsTheSecondPoll) {
+    Open();
+    std::uint8_t release = 0, owner = 0, ready = 0;
+    std::uint32_t pins = 0;
+    ASSERT_EQ(library.ReadPinValues(handle, &pins), 0);
+    bridge.Unplug();
+    EXPECT_EQ(library.ReadSpiStatus(handle, &release, &owner, &ready), 0)
+        << "as the answer just taken said";
+    EXPECT_LT(library.ReadSpiStatus(handle, &release, &owner, &ready), 0);
+}
+
+TEST_F(SettingsDriver, ABridgeGoneRightAfterAnAnswerFailsTheNextExchange) {
+    Open();
+    std::uint8_t release = 0, owner = 0, ready = 0;
+    std::uint32_t pins = 0;
+    ASSERT_EQ(library.ReadPinValues(handle, &pins), 0);
+    bridge.Unplug();
+    EXPECT_LT(library.ReadPinValues(handle, &pins), 0) << "the exchange finds it gone";
+    EXPECT_LT(library.ReadSpiStatus(handle, &release, &owner, &ready), 0);
+}
+
 }  // namespace
