@@ -18,12 +18,6 @@ bool ReportChannel::Alive() {
     return !gone_;
 }
 
-bool ReportChannel::AliveOrJustAnswered() {
-    const bool answered = answeredSinceCheck_;
-    answeredSinceCheck_ = false;
-    return answered ? !gone_ : Alive();
-}
-
 std::int64_t ReportChannel::NowUs() {
     return gone_ ? 0 : device_->NowUs();
 }
@@ -97,6 +91,7 @@ std::int32_t ReportChannel::Exchange(const protocol::Report& request, protocol::
     if (gone_) {
         return DeviceGone;
     }
+    ++exchanges_;
     const std::int64_t leftUs = RemainingUs();
     if (leftUs <= 0) {
         return CallTimedOut;
@@ -127,7 +122,6 @@ std::int32_t ReportChannel::Exchange(const protocol::Report& request, protocol::
         outOfStep_ = true;
         return got == 0 ? ResponseTimeout : got != hid::ReportSize ? ShortResponse : WrongEcho;
     }
-    answeredSinceCheck_ = true;
     return Ok;
 }
 

@@ -69,10 +69,8 @@ class ReportChannel {
 
     // False once the device has failed as gone, or when it is no longer attached (cheap).
     bool Alive();
-    // Alive, for a poll made often while the bus is busy: a device that answered an exchange
-    // since the last such check is taken as there without asking the system again. One that
-    // went in between fails its next exchange by itself, and the next check asks.
-    bool AliveOrJustAnswered();
+    // Exchanges tried since the channel was made, answered or not.
+    std::uint64_t Exchanges() const { return exchanges_; }
     bool Gone() const { return gone_; }
     // Closes the device now; every later exchange fails with DeviceGone.
     void Release();
@@ -88,10 +86,10 @@ class ReportChannel {
     std::unique_ptr<hid::HidDevice> device_;
     bool gone_ = false;
     bool outOfStep_ = false;
-    bool answeredSinceCheck_ = false;  // an exchange answered since AliveOrJustAnswered
     bool callStarted_ = false;
     std::int64_t callTimeUs_ = 0;
     std::uint64_t busyAnswers_ = 0;
+    std::uint64_t exchanges_ = 0;
 };
 
 }  // namespace mcp2210

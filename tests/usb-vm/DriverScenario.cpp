@@ -287,6 +287,14 @@ void MeasureOwnCost(GadgetRig& rig, Outcome& outcome) {
         Median(stack), Median(bare), static_cast<long long>(wireUs), Median(presence), ratio,
         Median(handedOver), MedianHandOverUs(), ownRatio);
     phases.Print();
+    // What one read of the clock costs in the guest: the driver reads it around each of its
+    // waits on the device, to count them against the call's bound.
+    std::vector<double> clockReads;
+    for (int i = 0; i < TimedPerRound; ++i) {
+        const auto start = Clock::now();
+        clockReads.push_back(Since(start));
+    }
+    std::printf("MEASURE clock-read-us=%.2f\n", Median(clockReads));
     char note[64];
     std::snprintf(note, sizeof note, "WriteRead / bare exchanges %.3f", ratio);
     outcome.Note(note);
