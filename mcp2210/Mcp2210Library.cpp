@@ -453,7 +453,12 @@ std::int32_t Mcp2210Library::ReadSpiStatus(Handle handle, std::uint8_t* busRelea
     if (!bridge) {
         return result;
     }
-    if (!bridge->channel.Alive()) {
+    // Polled before and after every transfer: after it, the device that has just answered
+    // the transfer is not looked up in the system again. One gone since fails its next
+    // exchange by itself, and the poll before the next transfer looks.
+    const bool justAnswered = bridge->transferEndedAt == bridge->channel.Exchanges();
+    bridge->transferEndedAt.reset();
+    if (!justAnswered && !bridge->channel.Alive()) {
         return DeviceGone;
     }
     if (!busReleaseStatus || !busOwner || !ready) {
@@ -521,6 +526,7 @@ std::int32_t Mcp2210Library::Transfer(Handle handle, const std::uint8_t* tx, std
         return result;
     }
     *bitRate = bridge->applied->bitRate;
+    bridge->transferEndedAt = bridge->channel.Exchanges();
     return Ok;
 }
 

@@ -102,6 +102,9 @@ class Mcp2210Library final : public BridgeLibrary {
         bool answersApplied = false;   // its 0x40 answer was seen to hold the applied values
         protocol::SpiSettings base;    // idle selects, delays, mode to use
         bool engineUncertain = false;  // a transfer failed half-way: cancel it first
+        // The channel's exchange count when a transfer last ended well: while nothing else
+        // was exchanged since, the bridge has just answered and is there.
+        std::optional<std::uint64_t> transferEndedAt;
     };
 
     // The open bridge if `handle` names it and it is usable, after clearing a transfer left

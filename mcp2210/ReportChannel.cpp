@@ -91,6 +91,7 @@ std::int32_t ReportChannel::Exchange(const protocol::Report& request, protocol::
     if (gone_) {
         return DeviceGone;
     }
+    ++exchanges_;
     const std::int64_t leftUs = RemainingUs();
     if (leftUs <= 0) {
         return CallTimedOut;

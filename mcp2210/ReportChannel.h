@@ -69,6 +69,8 @@ class ReportChannel {
 
     // False once the device has failed as gone, or when it is no longer attached (cheap).
     bool Alive();
+    // Exchanges tried since the channel was made, answered or not.
+    std::uint64_t Exchanges() const { return exchanges_; }
     bool Gone() const { return gone_; }
     // Closes the device now; every later exchange fails with DeviceGone.
     void Release();
@@ -87,6 +89,7 @@ class ReportChannel {
     bool callStarted_ = false;
     std::int64_t callTimeUs_ = 0;
     std::uint64_t busyAnswers_ = 0;
+    std::uint64_t exchanges_ = 0;
 };
 
 }  // namespace mcp2210

@@ -321,4 +321,65 @@ TEST_F(SettingsDriver, StatusIsAnsweredWithoutAnExchangeUntilTheBridgeIsGone) {
     EXPECT_TRUE(bridge.requests.empty());
 }
 
+// The status poll runs before and after every transfer; the system is asked whether the
+// bridge is still attached except right after a transfer it has just answered.
+TEST_F(SettingsDriver, StatusAsksTheSystemExceptRightAfterAnAnsweredTransfer) {
+    struct Case {
+        const char* name;
+        std::vector<std::function<std::int32_t()>> calls;  // what comes before the polls
+        int checksAtFirstPoll;
+    };
+    std::uint32_t rate = 64000, pins = 0;
+    std::vector<std::uint8_t> rx;
+    const auto transfer = [&] { return Send({0x1b, 0x27}, 1, rate, rx); };
+    const auto pinRead = [&] { return library.ReadPinValues(handle, &pins); };
+    const auto failedTransfer = [&] {
+        bridge.Script(ScriptedBridge::Timeout());
+        return Send({0x1b, 0x27}, 1, rate, rx) < 0 ? 0 : -1;
+    };
+    const Case cases[] = {
+        {"a transfer", {transfer}, 0},
+        {"two transfers", {transfer, transfer}, 0},
+        {"a pin read", {pinRead}, 1},
+        {"a transfer, then a pin read", {transfer, pinRead}, 1},
+        {"a transfer that failed", {transfer, failedTransfer}, 1},
+    };
+    std::uint8_t release = 0, owner = 0, ready = 0;
+    for (const Case& c : cases) {
+        Open();
+        for (const auto& call : c.calls) {
+            ASSERT_EQ(call(), 0) << c.name;
+        }
+        const int checks = bridge.attachedChecks;
+        EXPECT_EQ(library.ReadSpiStatus(handle, &release, &owner, &ready), 0) << c.name;
+        EXPECT_EQ(bridge.attachedChecks - checks, c.checksAtFirstPoll) << c.name;
+        EXPECT_EQ(library.ReadSpiStatus(handle, &release, &owner, &ready), 0) << c.name;
+        EXPECT_EQ(bridge.attachedChecks - checks, c.checksAtFirstPoll + 1)
+            << c.name << ": a second poll asks again";
+    }
+}
+
+TEST_F(SettingsDriver, ABridgeGoneRightAfterATransferFailsTheSecondPoll) {
+    Open();
+    std::uint8_t release = 0, owner = 0, ready = 0;
+    std::uint32_t rate = 64000;
+    std::vector<std::uint8_t> rx;
+    ASSERT_EQ(Send({0x1b, 0x27}, 1, rate, rx), 0);
+    bridge.Unplug();
+    EXPECT_EQ(library.ReadSpiStatus(handle, &release, &owner, &ready), 0)
+        << "as the transfer just answered said";
+    EXPECT_LT(library.ReadSpiStatus(handle, &release, &owner, &ready), 0);
+}
+
+TEST_F(SettingsDriver, ABridgeGoneRightAfterATransferFailsTheNextExchange) {
+    Open();
+    std::uint8_t release = 0, owner = 0, ready = 0;
+    std::uint32_t rate = 64000, pins = 0;
+    std::vector<std::uint8_t> rx;
+    ASSERT_EQ(Send({0x1b, 0x27}, 1, rate, rx), 0);
+    bridge.Unplug();
+    EXPECT_LT(library.ReadPinValues(handle, &pins), 0) << "the exchange finds it gone";
+    EXPECT_LT(library.ReadSpiStatus(handle, &release, &owner, &ready), 0);
+}
+
 }  // namespace

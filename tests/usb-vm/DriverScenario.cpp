@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "chip/ChipTables.h"
+#include "hid/HidDevice.h"
 #include "mcp2210/Protocol.h"
+#include "mcp2210/ReportWriter.h"
 #include "mcp2210/TransferLoop.h"
 #include "tests/usb-vm/GadgetRig.h"
 
@@ -114,8 +117,10 @@ void PinsFollowKeys(GadgetRig& rig, Outcome& outcome) {
 }
 
 // The two exchanges of a two-byte WriteRead, with bare hidapi calls: the data out, the wait
-// for the wire, the received bytes in (asked again while the bridge answers busy).
-bool BareWriteRead(hid_device* device, std::int64_t wireUs, std::uint8_t data) {
+// for the wire, the received bytes in (asked again while the bridge answers busy). `write`
+// sends the 65 bytes (hid_write, or hid_write handed to a writer thread as the driver does).
+template <typename Write>
+bool BareWriteRead(hid_device* device, const Write& write, std::int64_t wireUs, std::uint8_t data) {
     const std::uint8_t tx[2] = {chip::DecodeRegister, data};
     const auto start = Clock::now();
     for (int exchange = 0;; ++exchange) {
@@ -125,7 +130,7 @@ bool BareWriteRead(hid_device* device, std::int64_t wireUs, std::uint8_t data) {
         std::array<unsigned char, 65> out{};
         std::copy(request.begin(), request.end(), out.begin() + 1);
         mcp2210::protocol::Report response{};
-        if (hid_write(device, out.data(), out.size()) != 65 ||
+        if (write(out.data(), out.size()) != 65 ||
             hid_read_timeout(device, response.data(), response.size(), 1000) != 64) {
             return false;
         }
@@ -142,6 +147,60 @@ bool BareWriteRead(hid_device* device, std::int64_t wireUs, std::uint8_t data) {
     }
 }
 
+// TimedPerRound bare WriteReads on the node, each timed into `times`; false when the node
+// cannot be opened or an exchange fails. With `handOver`, every report is written by a
+// ReportWriter's thread, as the driver writes it: the difference to the plain calls is what
+// the two hand-overs a report cost.
+bool TimeBareRound(const std::string& node, std::int64_t wireUs, bool handOver,
+                   std::vector<double>& times, Outcome& outcome) {
+    hid_device* device = hid_open_path(node.c_str());
+    if (device == nullptr) {
+        outcome.Fail("bare hidapi cannot open " + node);
+        return false;
+    }
+    std::unique_ptr<mcp2210::ReportWriter> writer;
+    if (handOver) {
+        writer = std::make_unique<mcp2210::ReportWriter>(
+            [device](const unsigned char* data, std::size_t length) {
+                return hid_write(device, data, length);
+            },
+            [device] { hid_close(device); });
+    }
+    const auto write = [&](const unsigned char* data, std::size_t length) {
+        return writer ? writer->Write(data, length, milliseconds(hid::WriteBoundMs))
+                      : hid_write(device, data, length);
+    };
+    bool passed = true;
+    for (int i = 0; i < TimedPerRound && passed; ++i) {
+        const auto start = Clock::now();
+        passed = BareWriteRead(device, write, wireUs, Digit(i));
+        times.push_back(Since(start));
+    }
+    if (!writer) {
+        hid_close(device);
+    }
+    if (!passed) {
+        outcome.Fail(handOver ? "a bare exchange through a writer thread failed"
+                              : "a bare exchange failed");
+    }
+    return passed;
+}
+
+// One report handed to a writer thread whose write ends at once, and its result handed back:
+// the two thread wake-ups alone, without the device.
+double MedianHandOverUs() {
+    mcp2210::ReportWriter writer(
+        [](const unsigned char*, std::size_t length) { return static_cast<int>(length); }, [] {});
+    const unsigned char report[65] = {};
+    std::vector<double> times;
+    for (int i = 0; i < TimedRounds * TimedPerRound; ++i) {
+        const auto start = Clock::now();
+        writer.Write(report, sizeof report, milliseconds(hid::WriteBoundMs));
+        times.push_back(Since(start));
+    }
+    return Median(times);
+}
+
 mcp2210::protocol::SpiSettings Applied(const virtualboard::SpiSettings& s) {
     mcp2210::protocol::SpiSettings applied;
     applied.bitRate = s.bitRate;
@@ -151,6 +210,26 @@ mcp2210::protocol::SpiSettings Applied(const virtualboard::SpiSettings& s) {
     return applied;
 }
 
+// Where each timed WriteRead of the stack went: its calls to the transport, and the rest
+// (the driver's own code: channel, bus lock, settings check, reports made and read).
+struct Phases {
+    std::vector<double> writes, reads, presence, wireWait, rest;
+
+    void Add(const PhaseTotals& before, const PhaseTotals& after, double totalUs) {
+        writes.push_back(after.writeUs - before.writeUs);
+        reads.push_back(after.readUs - before.readUs);
+        presence.push_back(after.presenceUs - before.presenceUs);
+        wireWait.push_back(after.wireWaitUs - before.wireWaitUs);
+        rest.push_back(totalUs - writes.back() - reads.back() - presence.back() - wireWait.back());
+    }
+    void Print() const {
+        std::printf(
+            "MEASURE phases writes-us=%.0f reads-us=%.0f presence-us=%.1f wire-wait-us=%.0f "
+            "rest-us=%.1f\n",
+            Median(writes), Median(reads), Median(presence), Median(wireWait), Median(rest));
+    }
+};
+
 // Interleaved rounds of each, so a change of the machine's load falls on both.
 void MeasureOwnCost(GadgetRig& rig, Outcome& outcome) {
     const std::int64_t wireUs =
@@ -158,6 +237,7 @@ void MeasureOwnCost(GadgetRig& rig, Outcome& outcome) {
     const std::string node = GadgetRig::NodeOf(0);
     std::vector<double> stack;
     std::vector<double> bare;
+    std::vector<double> handedOver;
     for (int round = 0; round < TimedRounds; ++round) {
         for (int i = 0; i < TimedPerRound; ++i) {
             const auto start = Clock::now();
@@ -167,21 +247,10 @@ void MeasureOwnCost(GadgetRig& rig, Outcome& outcome) {
         // The driver's handle closes, so only one reader takes the bridge's answers.
         rig.driver.OpenByIndex(TSpiChannel::BridgeVid, TSpiChannel::BridgePid, -1, nullptr,
                                nullptr);
-        hid_device* device = hid_open_path(node.c_str());
-        if (device == nullptr) {
-            outcome.Fail("bare hidapi cannot open " + node);
+        if (!TimeBareRound(node, wireUs, false, bare, outcome) ||
+            !TimeBareRound(node, wireUs, true, handedOver, outcome)) {
             return;
         }
-        for (int i = 0; i < TimedPerRound; ++i) {
-            const auto start = Clock::now();
-            if (!BareWriteRead(device, wireUs, Digit(i))) {
-                hid_close(device);
-                outcome.Fail("a bare exchange failed");
-                return;
-            }
-            bare.push_back(Since(start));
-        }
-        hid_close(device);
         if (!rig.Connect(outcome, milliseconds(2000))) {
             return;
         }
@@ -190,6 +259,17 @@ void MeasureOwnCost(GadgetRig& rig, Outcome& outcome) {
         outcome.Fail("a timed WriteRead failed");
         return;
     }
+    // A round apart with the transport's calls timed, so that the clock reads of the timing
+    // fall on none of the rounds above.
+    Phases phases;
+    rig.usb.Time(true);
+    for (int i = 0; i < TimedPerRound; ++i) {
+        const PhaseTotals before = rig.usb.Totals();
+        const auto start = Clock::now();
+        rig.channel.WriteRead(chip::DecodeRegister, Digit(i), 1);
+        phases.Add(before, rig.usb.Totals(), Since(start));
+    }
+    rig.usb.Time(false);
     // The presence check the driver makes at each status poll: one readlink in sysfs.
     std::vector<double> presence;
     for (int i = 0; i < TimedPerRound; ++i) {
@@ -198,10 +278,23 @@ void MeasureOwnCost(GadgetRig& rig, Outcome& outcome) {
         presence.push_back(Since(start));
     }
     const double ratio = Median(stack) / Median(bare);
+    // The stack against the same pair with its writes handed over as the driver does: what
+    // the driver adds beyond the two reports and their hand-overs.
+    const double ownRatio = Median(stack) / Median(handedOver);
     std::printf(
         "MEASURE writeread-us=%.0f bare-us=%.0f wire-us=%lld presence-check-us=%.1f "
-        "ratio=%.3f\n",
-        Median(stack), Median(bare), static_cast<long long>(wireUs), Median(presence), ratio);
+        "ratio=%.3f handed-over-us=%.0f hand-over-us=%.1f own-ratio=%.3f\n",
+        Median(stack), Median(bare), static_cast<long long>(wireUs), Median(presence), ratio,
+        Median(handedOver), MedianHandOverUs(), ownRatio);
+    phases.Print();
+    // What one read of the clock costs in the guest: the driver reads it around each of its
+    // waits on the device, to count them against the call's bound.
+    std::vector<double> clockReads;
+    for (int i = 0; i < TimedPerRound; ++i) {
+        const auto start = Clock::now();
+        clockReads.push_back(Since(start));
+    }
+    std::printf("MEASURE clock-read-us=%.2f\n", Median(clockReads));
     char note[64];
     std::snprintf(note, sizeof note, "WriteRead / bare exchanges %.3f", ratio);
     outcome.Note(note);

@@ -9,6 +9,7 @@
 #include "bus/Unit1.h"
 #include "mcp2210/HidapiBus.h"
 #include "mcp2210/Mcp2210Library.h"
+#include "tests/usb-vm/PhaseTimedBus.h"
 #include "virtualboard/HidGadgetServer.h"
 #include "virtualboard/VirtualBoard.h"
 
@@ -67,7 +68,8 @@ struct GadgetRig {
     // The kernel paces the exchanges; the wire time passes on the real clock.
     virtualboard::VirtualBoard board{virtualboard::Pacing::RealTime};
     virtualboard::HidGadgetServer server;
-    mcp2210::HidapiBus usb;
+    mcp2210::HidapiBus hidapi;
+    PhaseTimedBus usb{hidapi};  // the driver's calls to hidapi, timed
     mcp2210::Mcp2210Library driver{usb, board::BoardWiring{}};
     std::atomic<bool> connected{false};
     TSpiChannel channel{driver, connected};
