@@ -108,6 +108,8 @@ TEST(SpiLogTest, KeepsTheNewestRecordsUpToItsCapacity) {
 
 // Opens and transfers share the ring's slots: what one slot held before never shows through.
 TEST(SpiLogTest, AnOpenAndATransferInTheSameSlotKeepNothingOfEachOther) {
+    testsupport::VirtualClock clock;  // every line at 0 ms, however busy the machine
+    testsupport::ScopedVirtualClock useClock(clock);
     SpiLog log(1);
     const std::uint8_t tx[] = {0x1b, 0x27};
     log.Add(1, tx, 2, tx, 2, -4);
