@@ -122,6 +122,11 @@ REPLAYS = [
 ]
 
 for name, text, status, err, absent in REPLAYS:
+    # Where every program has a display (VT_ALWAYS_DISPLAY says why), a good file opens the
+    # window, which stays: that row is left out and said so.
+    if err == "no display can be opened" and os.environ.get("VT_ALWAYS_DISPLAY"):
+        print(f"skip {name}:", os.environ["VT_ALWAYS_DISPLAY"])
+        continue
     code, stdout, stderr = replay(text, "--model1", "vt4412")
     check(name, code == status, f"status {code}, not {status}; {stderr!r}")
     check(name, err in stderr, f"{err!r} not in {stderr!r}")
