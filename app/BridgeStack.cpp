@@ -154,13 +154,15 @@ void BridgeStack::ShowExpectedWindowBeside(const QWidget& mainWindow, QComboBox&
     expected::ExpectedDisplay& display = *expected_;
     display.SetModel(1, port1Model.currentIndex());
     display.SetModel(2, port2Model.currentIndex());
-    expectedWindow_ = std::make_unique<expected::ExpectedDisplayWindow>(display);
+    auto window = std::make_unique<expected::ExpectedDisplayWindow>(display);
+    expected::ExpectedDisplayWindow& shown = *window;
+    expectedWindow_ = std::move(window);
     QObject::connect(&port1Model, &QComboBox::currentIndexChanged, expectedWindow_.get(),
                      [&display](int model) { display.SetModel(1, model); });
     QObject::connect(&port2Model, &QComboBox::currentIndexChanged, expectedWindow_.get(),
                      [&display](int model) { display.SetModel(2, model); });
     expectedWindow_->setAttribute(Qt::WA_QuitOnClose, false);
-    expectedWindow_->adjustSize();
+    shown.SizeToContents();
 
     PlaceBeside(mainWindow, *expectedWindow_);
     expectedWindow_->show();

@@ -71,7 +71,7 @@ int ReplayMode::Run(QApplication& app, const expected::SpiLogReplay& replay,
                              .arg(ModelName(replay.Models()[0]), ModelName(replay.Models()[1]));
     expected::ExpectedDisplayWindow window(display, replay, LogLines(replay), note);
     window.setWindowTitle(platform::Tr(expected::texts::ReplayTitle).arg(file));
-    window.adjustSize();
+    window.SizeToContents();
     window.show();
     window.TrafficView()->SelectLine(0);
     window.TrafficView()->setFocus();

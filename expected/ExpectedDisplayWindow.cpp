@@ -241,6 +241,13 @@ bool ExpectedDisplayWindow::Look() {
     return port1_->Blinking() || port2_->Blinking();
 }
 
+void ExpectedDisplayWindow::SizeToContents() {
+    adjustSize();
+    if (QLayout* box = layout(); box != nullptr && box->hasHeightForWidth()) {
+        resize(width(), std::max(height(), box->totalHeightForWidth(width())));
+    }
+}
+
 void ExpectedDisplayWindow::Refresh() {
     RefreshPorts();
     LogNow();

@@ -67,6 +67,9 @@ class ExpectedDisplayWindow final : public views::CoalescedWindow {
 
     // Brings every part of the window up to date now.
     void Refresh();
+    // Sized to what it shows (adjustSize), and tall enough for the notes as they wrap at the
+    // width chosen: a size hint taken at another width would squeeze the ports' registers.
+    void SizeToContents();
 
     ExpectedPortPanel* Port(int port) const { return port == 2 ? port2_ : port1_; }
     views::SpiLogView* TrafficView() const { return traffic_; }

@@ -4,6 +4,7 @@
 # works it from the keyboard alone; where the AT-SPI bus and pyatspi are installed, the
 # controls are also checked as a screen reader sees them (tests/e2e/atspi_check.py): their
 # names, the focus after each Tab, and a key shown pressed while the virtual board's key is.
+# Last, the SPI log it wrote is replayed with no board (--expected-display --replay).
 #   tests/e2e/run.sh PROGRAM XTOOL OUTDIR
 # PROGRAM: the built vt441x-tester; XTOOL: the built vt-xtool (tests/e2e/XWindowTool.cpp);
 # OUTDIR: receives a screenshot of each stage, the SPI log and the program's output.
@@ -232,4 +233,21 @@ wait "$program_pid" || status=$?
 program_pid=""
 vt_shot "$out/7-closed.png"
 [ "$status" -eq 0 ] || fail "the program exited with $status"
+
+# The SPI log just written, replayed with no board as a log attached to a report would be:
+# the window opens on it, names the file, and closes as the other windows do.
+echo "--- the replay" >>"$out/program.log"
+LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$program" --expected-display --replay "$spilog" \
+  >>"$out/program.log" 2>&1 &
+program_pid=$!
+replay=$(vt_wait_window "预期显示 — 回放 $spilog" 20) || fail "the replay window did not appear"
+alive
+vt_shot "$out/8-replay.png"
+"$xtool" close "$replay" || fail "the close request could not be sent to the replay"
+vt_poll 2 "the replay to end" program_ended ||
+  fail "the replay was still running 2 s after its window was closed"
+status=0
+wait "$program_pid" || status=$?
+program_pid=""
+[ "$status" -eq 0 ] || fail "the replay exited with $status"
 echo "e2e: passed in $((ended - started)) ms (closing took $((ended - closed)) ms); screenshots in $out"

@@ -22,6 +22,7 @@
 #include "expected/ExpectedTexts.h"
 #include "expected/SpiLogReplay.h"
 #include "tests/support/VirtualClock.h"
+#include "views/RegisterTable.h"
 #include "views/SevenSegmentView.h"
 #include "views/SpiLogView.h"
 
@@ -253,8 +254,15 @@ TEST(ExpectedReplayWindow, StepsThroughAFileLongerThanTheRing) {
     ASSERT_TRUE(loaded.replay);
     ExpectedDisplay display;
     loaded.replay->FeedTo(display);
-    ExpectedDisplayWindow window(display, *loaded.replay, 1 + transfers, "board.log");
+    // A note as long as a real file's, which wraps over several lines.
+    const QString note = QString("board.log: ").repeated(40);
+    ExpectedDisplayWindow window(display, *loaded.replay, 1 + transfers, note);
+    window.SizeToContents();
     window.show();
+    for (int port : {1, 2}) {  // the notes take no room from the registers
+        const QWidget* registers = window.Port(port)->Registers();
+        EXPECT_GE(registers->height(), registers->sizeHint().height()) << "port " << port;
+    }
     views::SpiLogView& log = *window.TrafficView();
     ASSERT_EQ(log.LineCount(), 1 + transfers);  // the whole file
 
