@@ -10,9 +10,10 @@ namespace platform {
 // Whether a top-level window lies wholly under other windows, as the window system tells it:
 // a window no one can see need not be drawn, though Qt still counts it exposed. On X11 the
 // server sends a window that selected them its visibility changes (unobscured, partially
-// obscured, fully obscured); Watch selects them, keeping the events Qt selected. Elsewhere
-// (Windows, Qt's offscreen platform, Wayland) no such change comes and the window is never
-// covered, so it is drawn as any shown window is.
+// obscured, fully obscured); Watch selects them, keeping the events Qt selected. An expose of
+// the window (a part of it came into view) also ends its cover. Elsewhere (Windows, Qt's
+// offscreen platform, Wayland) no such change comes and the window is never covered, so it
+// is drawn as any shown window is.
 //
 // The filter installs itself on the application while it lives and runs on its thread.
 class WindowVisibility final : public QAbstractNativeEventFilter {

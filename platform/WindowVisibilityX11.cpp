@@ -50,12 +50,22 @@ std::optional<WindowVisibility::Change> WindowVisibility::ReadVisibilityChange(
         return std::nullopt;
     }
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_VISIBILITY_NOTIFY) {
-        return std::nullopt;
+    switch (event->response_type & 0x7f) {
+        case XCB_VISIBILITY_NOTIFY: {
+            // Partially obscured is still seen, and drawn.
+            const auto* notify = static_cast<const xcb_visibility_notify_event_t*>(message);
+            return Change{static_cast<WId>(notify->window),
+                          notify->state == XCB_VISIBILITY_FULLY_OBSCURED};
+        }
+        case XCB_EXPOSE: {
+            // A part of the window came into view: not covered, even were its selection of
+            // visibility changes lost (Qt choosing its window's events anew).
+            const auto* expose = static_cast<const xcb_expose_event_t*>(message);
+            return Change{static_cast<WId>(expose->window), false};
+        }
+        default:
+            return std::nullopt;
     }
-    // Partially obscured is still seen, and drawn.
-    const auto* notify = static_cast<const xcb_visibility_notify_event_t*>(message);
-    return Change{static_cast<WId>(notify->window), notify->state == XCB_VISIBILITY_FULLY_OBSCURED};
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// A window is covered while the X server last said it was fully obscured, and only its own
-// native window's changes count; every event goes on to Qt.
+// A window is covered while the X server last said it was fully obscured and nothing of it
+// was exposed since, and only its own native window's events count; every event goes on to Qt.
 #include "platform/WindowVisibility.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ const Event kEvents[] = {
      false},
     {"unobscured", Xcb, XCB_VISIBILITY_NOTIFY, Watched, XCB_VISIBILITY_UNOBSCURED, false},
     {"another window's", Xcb, XCB_VISIBILITY_NOTIFY, Other, XCB_VISIBILITY_FULLY_OBSCURED, false},
-    {"another event", Xcb, XCB_EXPOSE, Watched, XCB_VISIBILITY_FULLY_OBSCURED, false},
+    {"another event", Xcb, XCB_PROPERTY_NOTIFY, Watched, XCB_VISIBILITY_FULLY_OBSCURED, false},
     {"another system's", "windows_generic_MSG", XCB_VISIBILITY_NOTIFY, Watched,
      XCB_VISIBILITY_FULLY_OBSCURED, false},
 };
@@ -42,11 +42,19 @@ struct WindowVisibilityTest : ::testing::Test {
 
     // As the X server reports it; false: left to Qt.
     bool Deliver(const char* type, std::uint8_t response, WId window, std::uint8_t state) {
+        qintptr result = 0;
+        if ((response & 0x7f) == XCB_EXPOSE) {  // its window lies elsewhere in the event
+            xcb_expose_event_t expose{};
+            expose.response_type = response;
+            expose.window = static_cast<xcb_window_t>(window);
+            expose.width = 10;
+            expose.height = 10;
+            return visibility.nativeEventFilter(type, &expose, &result);
+        }
         xcb_visibility_notify_event_t event{};
         event.response_type = response;
         event.window = static_cast<xcb_window_t>(window);
         event.state = state;
-        qintptr result = 0;
         return visibility.nativeEventFilter(type, &event, &result);
     }
     bool Deliver(std::uint8_t state) { return Deliver(Xcb, XCB_VISIBILITY_NOTIFY, Watched, state); }
@@ -65,18 +73,32 @@ TEST_F(WindowVisibilityTest, OnlyTheWatchedWindowFullyObscuredIsCovered) {
     }
 }
 
+// An expose (a part of the window came into view) uncovers it as well: it comes after the
+// server's own word, and still comes were that word no longer selected.
 TEST_F(WindowVisibilityTest, EachChangeIsToldOnceAndARepeatIsNot) {
+    struct Step {
+        std::uint8_t response;
+        std::uint8_t state;
+        bool covered;
+        int told;
+    };
+    const Step steps[] = {
+        {XCB_VISIBILITY_NOTIFY, XCB_VISIBILITY_FULLY_OBSCURED, true, 1},
+        {XCB_VISIBILITY_NOTIFY, XCB_VISIBILITY_FULLY_OBSCURED, true, 1},
+        {XCB_VISIBILITY_NOTIFY, XCB_VISIBILITY_PARTIALLY_OBSCURED, false, 2},
+        {XCB_VISIBILITY_NOTIFY, XCB_VISIBILITY_UNOBSCURED, false, 2},
+        {XCB_VISIBILITY_NOTIFY, XCB_VISIBILITY_FULLY_OBSCURED, true, 3},
+        {XCB_VISIBILITY_NOTIFY, XCB_VISIBILITY_UNOBSCURED, false, 4},
+        {XCB_VISIBILITY_NOTIFY, XCB_VISIBILITY_FULLY_OBSCURED, true, 5},
+        {XCB_EXPOSE, 0, false, 6},
+        {XCB_EXPOSE, 0, false, 6},
+    };
     visibility.Watch(Watched);
-    const std::uint8_t states[] = {XCB_VISIBILITY_FULLY_OBSCURED,     XCB_VISIBILITY_FULLY_OBSCURED,
-                                   XCB_VISIBILITY_PARTIALLY_OBSCURED, XCB_VISIBILITY_UNOBSCURED,
-                                   XCB_VISIBILITY_FULLY_OBSCURED,     XCB_VISIBILITY_UNOBSCURED};
-    const bool covered[] = {true, true, false, false, true, false};
-    const int told[] = {1, 1, 2, 2, 3, 4};
-    for (std::size_t i = 0; i < std::size(states); ++i) {
-        SCOPED_TRACE(i);
-        Deliver(states[i]);
-        EXPECT_EQ(visibility.Covered(), covered[i]);
-        EXPECT_EQ(changes, told[i]);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.told);
+        EXPECT_FALSE(Deliver(Xcb, step.response, Watched, step.state));
+        EXPECT_EQ(visibility.Covered(), step.covered);
+        EXPECT_EQ(changes, step.told);
     }
 }
 
