@@ -16,6 +16,10 @@ BoardRig::BoardRig(virtualboard::Pacing pacing, bool monitorRuns) : board(pacing
 }
 
 BoardRig::~BoardRig() {
+    // A monitor polled by hand never started its thread, which would then never end: started
+    // once told to stop, it ends at its first test of that (a running one is not started again).
+    session.Monitor()->Terminate();
+    session.Monitor()->Start();
     session.Stop(std::chrono::steady_clock::now() + Patience);
 }
 

@@ -1,12 +1,18 @@
 #include "views/CoalescedWindow.h"
 
 #include <QEvent>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace views {
 
 CoalescedWindow::CoalescedWindow(QWidget* parent)
-    : QWidget(parent), timer_(new QTimer(this)), logTimer_(new QTimer(this)) {
+    : QWidget(parent), timer_(new QTimer(this)), logTimer_(new QTimer(this)), visibility_([this] {
+          if (Shown()) {
+              CatchUp();
+          }
+      }) {
     timer_->setSingleShot(true);
     timer_->setInterval(RefreshMs);
     connect(timer_, &QTimer::timeout, this, &CoalescedWindow::LookOnTimer);
@@ -50,7 +56,7 @@ bool CoalescedWindow::LookScheduled() const {
 }
 
 bool CoalescedWindow::Shown() const {
-    return isVisible() && !isMinimized();
+    return isVisible() && !isMinimized() && !visibility_.Covered();
 }
 
 void CoalescedWindow::LogSoon() {
@@ -73,19 +79,27 @@ void CoalescedWindow::LookSoon() {
 
 void CoalescedWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    changePosted_.store(false);
-    lookDue_ = true;
-    LookSoon();
+    // Before the native window is mapped: the change its map brings is not missed.
+    visibility_.Watch(window()->winId());
+    CatchUp();
+}
+
+void CoalescedWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    visibility_.Forget();
 }
 
 void CoalescedWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // Restored from minimized: what changed meanwhile was not looked at.
     if (event->type() == QEvent::WindowStateChange && Shown()) {
-        changePosted_.store(false);
-        lookDue_ = true;
-        LookSoon();
+        CatchUp();  // restored from minimized
     }
+}
+
+void CoalescedWindow::CatchUp() {
+    changePosted_.store(false);
+    lookDue_ = true;
+    LookSoon();
 }
 
 bool CoalescedWindow::KeepLooking() {

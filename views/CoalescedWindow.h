@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/MainThread.h"
+#include "platform/WindowVisibility.h"
 
 class QTimer;
 
@@ -24,8 +25,9 @@ namespace views {
 // (LookAtLog), once LogSoon asks for it; when a look is due then, with that look, so the
 // window is painted once for both.
 //
-// A window that is not shown (hidden, or minimized) looks at nothing and leaves the flag set,
-// so changes post nothing more; it looks at everything again when it is shown or restored.
+// A window that is not shown (hidden, minimized, or covered whole by other windows) looks at
+// nothing and leaves the flag set, so changes post nothing more; it looks at everything again
+// when it is shown, restored or uncovered.
 class CoalescedWindow : public QWidget {
     Q_OBJECT
 
@@ -37,7 +39,7 @@ class CoalescedWindow : public QWidget {
 
     // True while a look is due (tests): never while nothing changes.
     bool LookScheduled() const;
-    // On screen: visible and not minimized.
+    // On screen: visible, not minimized, and not covered whole by other windows.
     bool Shown() const;
 
   protected:
@@ -60,12 +62,15 @@ class CoalescedWindow : public QWidget {
     void LogNow();
 
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
     void Changed(const platform::LivenessToken::Watch& watch);
     void LookSoon();
     void LookOnTimer();
+    // Back on screen: what changed meanwhile was not looked at.
+    void CatchUp();
     // True when a change was counted that no look has seen yet, keeping the flag set while
     // the count moves; false once it let the flag go with nothing left to see.
     bool KeepLooking();
@@ -73,11 +78,12 @@ class CoalescedWindow : public QWidget {
     QTimer* timer_;     // single shot: the next look
     QTimer* logTimer_;  // single shot: the log's next append
     std::atomic<bool> changePosted_{false};
-    std::uint64_t lookedAt_ = 0;        // the change count the last look began from
-    bool lookDue_ = true;               // a hand-over, a show or a restore asks for a look
-    bool timeChanges_ = false;          // the last look's picture changes with time alone
-    bool logWithLook_ = false;          // the log's append is due, and waits for the next look
-    platform::LivenessToken liveness_;  // what was posted to a window gone is dropped
+    std::uint64_t lookedAt_ = 0;             // the change count the last look began from
+    bool lookDue_ = true;                    // a hand-over, a show or a restore asks for a look
+    bool timeChanges_ = false;               // the last look's picture changes with time alone
+    bool logWithLook_ = false;               // the log's append is due, and waits for the next look
+    platform::LivenessToken liveness_;       // what was posted to a window gone is dropped
+    platform::WindowVisibility visibility_;  // covered whole by other windows
 };
 
 }  // namespace views

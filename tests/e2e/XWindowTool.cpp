@@ -4,6 +4,10 @@
 //                                clicks its close box (a WM_DELETE_WINDOW message)
 //   vt-xtool mean X Y W H        prints the mean brightness (0 to 255) of that area of the
 //                                screen, to tell a status picture's states apart
+//   vt-xtool cover WINDOW        maps a window of its own over WINDOW, a little larger on
+//                                every side, prints "covered" once the server has it on top,
+//                                and keeps it there until the tool is ended (a signal, or
+//                                the X server gone): the window under it is fully obscured
 // Exits 0 on success, 1 when the display cannot be opened or the request fails, 2 on bad
 // usage.
 #include <X11/Xlib.h>
@@ -19,7 +23,7 @@ namespace {
 constexpr int UsageError = 2;
 
 int Usage() {
-    std::fputs("usage: vt-xtool close WINDOW | mean X Y W H\n", stderr);
+    std::fputs("usage: vt-xtool close WINDOW | mean X Y W H | cover WINDOW\n", stderr);
     return UsageError;
 }
 
@@ -91,23 +95,64 @@ int RunMean(Display* display, char** args) {
                                static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
 
+// Wider than the window by its frame, if it has one: nothing of it shows around the cover.
+constexpr int CoverMargin = 16;
+
+int Cover(Display* display, Window target) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, target, &attributes) == 0) {
+        std::fputs("vt-xtool: no such window\n", stderr);
+        return 1;
+    }
+    const Window root = DefaultRootWindow(display);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, target, root, 0, 0, &x, &y, &child);
+    // Placed where asked and above every window: no window manager moves or restacks it.
+    XSetWindowAttributes cover{};
+    cover.override_redirect = True;
+    cover.background_pixel = BlackPixel(display, DefaultScreen(display));
+    const Window window =
+        XCreateWindow(display, root, x - CoverMargin, y - CoverMargin,
+                      static_cast<unsigned>(attributes.width + 2 * CoverMargin),
+                      static_cast<unsigned>(attributes.height + 2 * CoverMargin), 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &cover);
+    XSelectInput(display, window, StructureNotifyMask);
+    XMapRaised(display, window);
+    XEvent event{};
+    do {
+        XNextEvent(display, &event);
+    } while (event.type != MapNotify);
+    XSync(display, False);
+    std::puts("covered");
+    std::fflush(stdout);
+    // The window goes with the connection when the process ends.
+    for (;;) {
+        XNextEvent(display, &event);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     const bool closeCall = command == "close" && argc == 3;
     const bool meanCall = command == "mean" && argc == 6;
-    if (!closeCall && !meanCall) {
+    const bool coverCall = command == "cover" && argc == 3;
+    if (!closeCall && !meanCall && !coverCall) {
         return Usage();
     }
     unsigned long window = 0;
-    if (closeCall && !ParseNumber(argv[2], window)) {
+    if ((closeCall || coverCall) && !ParseNumber(argv[2], window)) {
         return Usage();
     }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fputs("vt-xtool: cannot open the display\n", stderr);
         return 1;
+    }
+    if (coverCall) {
+        return Cover(display, window);  // until it is ended
     }
     const int result = closeCall ? CloseWindow(display, window) : RunMean(display, argv + 2);
     XCloseDisplay(display);

@@ -1,7 +1,9 @@
-// The window base that looks at a changing model: a window that is not on screen (hidden, or
-// minimized) looks at nothing however often the model changes, and looks once it is back.
+// The window base that looks at a changing model: a window that is not on screen (hidden,
+// minimized, or covered whole by another window) looks at nothing however often the model
+// changes, and looks once it is back.
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +14,10 @@
 
 #include "platform/MainThread.h"
 #include "views/CoalescedWindow.h"
+
+#ifdef VT_X11_VISIBILITY
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -67,10 +73,32 @@ struct AwayCase {
     std::function<void(CountingWindow&)> comeBack;
 };
 
+#ifdef VT_X11_VISIBILITY
+// The X server's word on the window's visibility, as Qt hands its events to the filters.
+void Visibility(CountingWindow& window, std::uint8_t state) {
+    xcb_visibility_notify_event_t event{};
+    event.response_type = XCB_VISIBILITY_NOTIFY;
+    event.window = static_cast<xcb_window_t>(window.winId());
+    event.state = state;
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event, &result);
+}
+#endif
+
 const AwayCase kAwayCases[] = {
     {"hidden", [](CountingWindow& w) { w.hide(); }, [](CountingWindow& w) { w.show(); }},
     {"minimized", [](CountingWindow& w) { w.setWindowState(Qt::WindowMinimized); },
      [](CountingWindow& w) { w.setWindowState(Qt::WindowNoState); }},
+#ifdef VT_X11_VISIBILITY
+    {"covered", [](CountingWindow& w) { Visibility(w, XCB_VISIBILITY_FULLY_OBSCURED); },
+     [](CountingWindow& w) { Visibility(w, XCB_VISIBILITY_PARTIALLY_OBSCURED); }},
+    {"covered, then hidden and shown",
+     [](CountingWindow& w) { Visibility(w, XCB_VISIBILITY_FULLY_OBSCURED); },
+     [](CountingWindow& w) {
+         w.hide();
+         w.show();
+     }},
+#endif
 };
 
 TEST(CoalescedWindow, AWindowNotOnScreenLooksAtNothingUntilItIsBack) {
