@@ -221,6 +221,11 @@ void ExpectedDisplayWindow::HighlightLive(const ExpectedSnapshot& port1,
 }
 
 void ExpectedDisplayWindow::FadeHighlight() {
+    if (!Shown()) {
+        fadeDue_ = true;  // nothing drawn where no one sees it: faded at the catch-up look
+        return;
+    }
+    fadeDue_ = false;
     if (traffic_->SelectedLine() < 0) {
         port1_->Highlight({});
         port2_->Highlight({});
@@ -234,6 +239,9 @@ ExpectedDisplayWindow::~ExpectedDisplayWindow() {
 }
 
 bool ExpectedDisplayWindow::Look() {
+    if (fadeDue_) {
+        FadeHighlight();
+    }
     if (RefreshPorts()) {
         LogSoon();
     }

@@ -124,6 +124,7 @@ class ExpectedDisplayWindow final : public views::CoalescedWindow {
     QPushButton* live_ = nullptr;
     std::array<QPushButton*, 4> steps_{};
     QTimer* highlightTimer_ = nullptr;
+    bool fadeDue_ = false;  // the outline's time ran out while the window was not shown
     std::optional<std::array<ExpectedSnapshot, 2>> livePicture_;  // the last shown live
     std::uint64_t changes_ = 0;
     bool refreshed_ = false;

@@ -237,6 +237,21 @@ TEST_F(SelectionTest, TheLiveOutlineFadesAndTheSelectedOneStays) {
     EXPECT_EQ(window.Port(1)->Digits()->HighlightedAt(0), 0x39);
 }
 
+// An outline whose moment ends while the window is not on screen is not drawn away there (a
+// paint no one sees); it goes at the look that catches up when the window is back.
+TEST_F(SelectionTest, AnOutlineFadingUnseenGoesWhenTheWindowIsBack) {
+    Digit(0, 0xc0);
+    Digit(0, 0xf9);
+    auto* fade = window.findChild<QTimer*>("highlightTimer");
+    ASSERT_NE(fade, nullptr);
+    window.hide();
+    fade->start(0);
+    QTRY_VERIFY(!fade->isActive());
+    EXPECT_EQ(window.Port(1)->Digits()->HighlightedAt(0), 0x39);  // nothing touched unseen
+    window.show();
+    QTRY_COMPARE(window.Port(1)->Digits()->HighlightedAt(0), 0);
+}
+
 // A replayed file longer than the ring: every line's state can be shown, the first as
 // well as the last, stepping by the buttons.
 TEST(ExpectedReplayWindow, StepsThroughAFileLongerThanTheRing) {
