@@ -55,10 +55,14 @@ void ExpectedPortPanel::Show(const ExpectedSnapshot& snapshot) {
     digits_->SetPicture(snapshot.chip);
     digits_->SetUnknown(snapshot.unknownShown);
     digits_->SetAssumed(snapshot.assumedShown);
-    // A label laid out again only when its text changes, not with every picture.
-    const QString unknown = UnknownText(snapshot);
-    if (unknown != unknown_->text()) {
-        unknown_->setText(unknown);
+    // A label laid out again only when its text changes, not with every picture; its text
+    // made only when what it says changes.
+    if (const unsigned reasons = Reasons(snapshot); reasons != shownReasons_) {
+        shownReasons_ = reasons;
+        const QString unknown = UnknownText(reasons);
+        if (unknown != unknown_->text()) {
+            unknown_->setText(unknown);
+        }
     }
     registers_->SetValues(snapshot.chip.registers, snapshot.keyWord);
     registers_->SetKnown(snapshot.known, snapshot.keyWordKnown);
@@ -94,23 +98,30 @@ bool ExpectedPortPanel::Blinking() const {
     return false;
 }
 
-QString ExpectedPortPanel::UnknownText(const ExpectedSnapshot& snapshot) const {
+unsigned ExpectedPortPanel::Reasons(const ExpectedSnapshot& snapshot) {
     bool digitsUnknown = false;
     bool digitsAssumed = false;
     for (int p = 0; p < snapshot.chip.digitCount; ++p) {
         digitsUnknown = digitsUnknown || snapshot.unknownShown[static_cast<std::size_t>(p)] != 0;
         digitsAssumed = digitsAssumed || snapshot.assumedShown[static_cast<std::size_t>(p)] != 0;
     }
+    return (digitsUnknown ? DigitsUnknown : 0U) | (digitsAssumed ? DigitsAssumed : 0U) |
+           (snapshot.blinkAssumed ? BlinkAssumed : 0U) |
+           (snapshot.mappingAssumed ? MappingAssumed : 0U) |
+           (snapshot.decodeAssumed ? DecodeAssumed : 0U) |
+           (snapshot.undefinedCommand ? UndefinedCommand : 0U);
+}
+
+QString ExpectedPortPanel::UnknownText(unsigned reasons) {
+    const bool digitsUnknown = (reasons & DigitsUnknown) != 0;
     QStringList assumed;
-    const std::pair<bool, const char*> reasons[] = {
-        {digitsAssumed, texts::UnknownDigits},
-        {snapshot.blinkAssumed, texts::UnknownBlinking},
-        {snapshot.mappingAssumed, texts::UnknownMapping},
-        {snapshot.decodeAssumed, texts::AssumedDecoding},
-        {snapshot.undefinedCommand, texts::AssumedUndefined},
+    const std::pair<unsigned, const char*> reasonTexts[] = {
+        {DigitsAssumed, texts::UnknownDigits},       {BlinkAssumed, texts::UnknownBlinking},
+        {MappingAssumed, texts::UnknownMapping},     {DecodeAssumed, texts::AssumedDecoding},
+        {UndefinedCommand, texts::AssumedUndefined},
     };
-    for (const auto& [applies, text] : reasons) {
-        if (applies) {
+    for (const auto& [reason, text] : reasonTexts) {
+        if ((reasons & reason) != 0) {
             assumed << Tr(text);
         }
     }

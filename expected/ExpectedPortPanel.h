@@ -43,13 +43,24 @@ class ExpectedPortPanel final : public QGroupBox {
     QLabel* UnknownNote() const { return unknown_; }
 
   private:
-    QString UnknownText(const ExpectedSnapshot& snapshot) const;
+    // What the note under the digits says, a bit each.
+    enum Reason : unsigned {
+        DigitsUnknown = 1,
+        DigitsAssumed = 2,
+        BlinkAssumed = 4,
+        MappingAssumed = 8,
+        DecodeAssumed = 16,
+        UndefinedCommand = 32,
+    };
+    static unsigned Reasons(const ExpectedSnapshot& snapshot);
+    static QString UnknownText(unsigned reasons);
 
     QLabel* model_;
     views::SevenSegmentView* digits_;
     QLabel* unknown_;
     views::RegisterTable* registers_;
     std::optional<ExpectedSnapshot> last_;
+    unsigned shownReasons_ = ~0U;  // what the note says: none yet
 };
 
 }  // namespace expected

@@ -18,6 +18,8 @@ const QColor Absent(70, 70, 70);
 const QColor Unknown(160, 160, 160);
 const QColor Hatch(16, 16, 16, 170);   // background lines across an assumed segment
 const QColor Highlight(255, 230, 60);  // the outline of a segment that just changed
+// The cells with marks kept drawn: a few hundred of them.
+constexpr qsizetype MarkedPictureBytes = 2 * 1024 * 1024;
 
 // The seven segments of a digit in a unit box 10 wide and 18 high, a (bit 0) to g (bit 6).
 QPolygonF Segment(int index) {
@@ -52,7 +54,8 @@ QPolygonF Segment(int index) {
 
 }  // namespace
 
-SevenSegmentView::SevenSegmentView(QWidget* parent) : QWidget(parent) {
+SevenSegmentView::SevenSegmentView(QWidget* parent)
+    : QWidget(parent), markedPictures_(MarkedPictureBytes) {
     shown_.fill(0xff);
     setObjectName("digits");
     // Every pixel is painted here: Qt need not clear the background first.
@@ -113,6 +116,7 @@ void SevenSegmentView::resizeEvent(QResizeEvent*) {
         picture = QPixmap();
     }
     absentPicture_ = QPixmap();
+    markedPictures_.clear();
 }
 
 const QPixmap& SevenSegmentView::CellPicture(int position) {
@@ -141,26 +145,61 @@ void SevenSegmentView::paintEvent(QPaintEvent* event) {
     for (int position = 0; position < chip::PositionCount; ++position) {
         const QRect cell = CellRect(position);
         if (region.intersects(cell)) {
-            const QPixmap& picture = CellPicture(position);
+            const QPixmap& picture =
+                Marked(position) ? MarkedPicture(position, cell.size()) : CellPicture(position);
             const qreal ratio = picture.devicePixelRatio();
             painter.drawPixmap(QPointF(cell.topLeft()), picture,
                                QRectF(0, 0, cell.width() * ratio, cell.height() * ratio));
-            if (position >= digitCount_) {
-                continue;
-            }
-            const auto p = static_cast<std::size_t>(position);
-            const auto assumed = static_cast<std::uint8_t>(assumed_[p] & ~unknown_[p]);
-            if (assumed != 0) {
-                PaintAssumed(painter, cell, assumed);
-            }
-            if (unknown_[p] != 0) {
-                PaintUnknown(painter, cell, unknown_[p]);
-            }
-            if (highlighted_[p] != 0) {
-                PaintHighlighted(painter, cell, highlighted_[p]);
-            }
         }
     }
+}
+
+bool SevenSegmentView::Marked(int position) const {
+    const auto p = static_cast<std::size_t>(position);
+    return position < digitCount_ && (unknown_[p] | assumed_[p] | highlighted_[p]) != 0;
+}
+
+// A cell with marks over its digit: the digit's picture and its marks drawn once for each
+// combination and cell size, then copied; the expected display shows the same few again and
+// again (the segments a command changed, outlined for a moment after each). A hatch is
+// aligned with its cell, so the same marks look the same in every cell.
+const QPixmap& SevenSegmentView::MarkedPicture(int position, QSize size) {
+    const auto p = static_cast<std::size_t>(position);
+    const auto assumed = static_cast<std::uint8_t>(assumed_[p] & ~unknown_[p]);
+    const quint64 key = static_cast<quint64>(size.width()) << 32 |
+                        static_cast<quint64>(shown_[p] | unknown_[p]) << 24 |
+                        static_cast<quint64>(unknown_[p]) << 16 |
+                        static_cast<quint64>(assumed) << 8 | highlighted_[p];
+    if (const QPixmap* known = markedPictures_.object(key); known != nullptr) {
+        return *known;
+    }
+    const QPixmap& digit = CellPicture(position);
+    const qreal ratio = digit.devicePixelRatio();
+    auto* picture = new QPixmap((QSizeF(size) * ratio).toSize());
+    picture->setDevicePixelRatio(ratio);
+    {
+        QPainter painter(picture);
+        painter.drawPixmap(QPointF(0, 0), digit,
+                           QRectF(0, 0, size.width() * ratio, size.height() * ratio));
+        const QRect cell(QPoint(0, 0), size);
+        if (assumed != 0) {
+            PaintAssumed(painter, cell, assumed);
+        }
+        if (unknown_[p] != 0) {
+            PaintUnknown(painter, cell, unknown_[p]);
+        }
+        if (highlighted_[p] != 0) {
+            PaintHighlighted(painter, cell, highlighted_[p]);
+        }
+    }
+    const auto bytes = static_cast<qsizetype>(picture->width()) * picture->height() * 4;
+    if (bytes > markedPictures_.maxCost()) {
+        oversized_ = *picture;  // a cell too big to keep: drawn for this paint alone
+        delete picture;
+        return oversized_;
+    }
+    markedPictures_.insert(key, picture, bytes);
+    return *picture;
 }
 
 // The picture of one cell of the present width (cells differ by a pixel at most; the widest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCache>
 #include <QPixmap>
 #include <QWidget>
 #include <array>
@@ -20,7 +21,8 @@ namespace views {
 // highlighted (SetHighlighted: a bright outline over them), to show what just changed.
 //
 // Cheap under traffic: a new picture repaints only the digits that changed, and each digit
-// is a picture of its segment byte drawn once per cell size and then copied.
+// is a picture of its segment byte drawn once per cell size and then copied, a cell with
+// marks over its digit likewise, once for each combination of digit and marks.
 class SevenSegmentView final : public QWidget {
     Q_OBJECT
 
@@ -70,6 +72,10 @@ class SevenSegmentView final : public QWidget {
     void SetMarks(Digits& marks, const Digits& next);
     QRect CellRect(int position) const;
     const QPixmap& CellPicture(int position);
+    // Whether a position has unknown, assumed or highlighted segments.
+    bool Marked(int position) const;
+    // The picture of such a cell of `size`: its digit with the marks over it.
+    const QPixmap& MarkedPicture(int position, QSize size);
     QPixmap Draw(std::uint8_t segments, bool absent) const;
     void PaintUnknown(QPainter& painter, const QRect& cell, std::uint8_t unknown) const;
     void PaintAssumed(QPainter& painter, const QRect& cell, std::uint8_t assumed) const;
@@ -84,6 +90,8 @@ class SevenSegmentView final : public QWidget {
     // Drawn on first use for the present cell size: one per segment byte, and the outline.
     std::array<QPixmap, 256> digitPictures_;
     QPixmap absentPicture_;
+    QCache<quint64, QPixmap> markedPictures_;  // by cell width, digit and marks
+    QPixmap oversized_;
 };
 
 }  // namespace views

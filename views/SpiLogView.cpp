@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace views {
@@ -285,6 +286,61 @@ void SpiLogView::LearnGlyphs() {
     }
 }
 
+std::size_t SpiLogView::AsciiHead(std::string_view line) const {
+    std::size_t head = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c =
+            static_cast<unsigned char>(line[i]) - static_cast<std::size_t>(FirstPrintable);
+        if (c >= Printables || glyphs_[c] == 0) {
+            break;
+        }
+        if (line[i] == ' ') {
+            head = i + 1;
+        }
+    }
+    return head;
+}
+
+// A line in words carries a head that differs from line to line (its transfer's milliseconds,
+// a chip select, a command's bytes) in front of words that come back again and again (the
+// command's meaning and the chip's reply). The head, printable ASCII up to a space, is drawn
+// from glyphs and the rest from its picture, made once for each 64th of a pixel the head's
+// width ends on: a picture of the whole line would be made anew for every line.
+void SpiLogView::DrawInWords(QPainter& painter, QPoint at, std::string_view line) {
+    std::size_t head = AsciiHead(line);
+    qreal width = 0;
+    for (std::size_t i = 0; i < head; ++i) {
+        width += advances_[static_cast<std::size_t>(static_cast<unsigned char>(line[i]) -
+                                                    FirstPrintable)];
+    }
+    const qreal sixtyFourths = width * 64;
+    if (std::abs(sixtyFourths - std::round(sixtyFourths)) > 1e-6) {
+        head = 0;  // a start between the 64ths text is placed on: the line is one picture
+    }
+    int phase = 0;
+    QPoint wordsAt = at;
+    if (head > 0) {
+        const auto whole = static_cast<int>(std::floor(width));
+        phase = static_cast<int>(std::round((width - whole) * 64));
+        wordsAt.rx() += whole;
+    }
+    // The key: the phase, then the words.
+    const std::string_view words = line.substr(head);
+    wordsKey_[0] = static_cast<char>(phase);
+    std::memcpy(wordsKey_.data() + 1, words.data(), words.size());
+    const QByteArray key =
+        QByteArray::fromRawData(wordsKey_.data(), static_cast<qsizetype>(words.size() + 1));
+    if (!stamps_.DrawKnown(painter, wordsAt, phase, key)) {
+        stamps_.DrawNew(painter, wordsAt, phase, key,
+                        QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size())));
+    }
+    // The head after the picture, which is copied whole: its margin covers the end of the
+    // head (a space), where the head's last glyph may reach.
+    if (head > 0) {
+        DrawFromGlyphs(painter, at, line.substr(0, head));
+    }
+}
+
 bool SpiLogView::DrawFromGlyphs(QPainter& painter, QPointF at, std::string_view line) {
     qreal x = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -346,11 +402,7 @@ void SpiLogView::paintEvent(QPaintEvent* event) {
         const QPoint at(left, row * lineHeight_ + ascent_);
         const std::string_view line = Stored(static_cast<std::size_t>(top + row));
         if (!DrawFromGlyphs(painter, at, line)) {
-            const QByteArray key =
-                QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size()));
-            if (!stamps_.DrawKnown(painter, at, key)) {
-                stamps_.DrawNew(painter, at, key, Line(top + row));
-            }
+            DrawInWords(painter, at, line);
         }
         if (top + row == SelectedLine()) {
             // A frame over the line: its text stays as drawn, from glyphs or its picture.

@@ -25,8 +25,9 @@ namespace views {
 // shown are scrolled up, not drawn again. A line of printable ASCII, which is what the logs
 // are made of, is drawn from glyphs looked up once per font, not laid out and shaped again at
 // every paint; any other line (a command's meaning in words, which come back again and again)
-// is drawn from its picture (TextStamps), laid out once. It follows the newest line unless the user
-// scrolled back. Its context menu copies the whole log as text.
+// is drawn from its picture (TextStamps), laid out once, its head of ASCII (the stamp that
+// differs from line to line) from glyphs. It follows the newest line unless the user scrolled
+// back. Its context menu copies the whole log as text.
 //
 // A line can be selected (a click, or the arrow keys; Esc, or a click below the last line,
 // lets go): it is framed, and each line carries a number its feeder gave it (a tag), so that
@@ -92,6 +93,10 @@ class SpiLogView final : public QAbstractScrollArea {
     // Draws `line` with its baseline's start at `at` from the glyphs learnt, if every
     // character has one; false for a line to be laid out as text.
     bool DrawFromGlyphs(QPainter& painter, QPointF at, std::string_view line);
+    // The bytes of `line`'s head drawn from glyphs: printable ASCII, up to and with a space.
+    std::size_t AsciiHead(std::string_view line) const;
+    // A line not all drawn from glyphs: its head from glyphs, the rest from its picture.
+    void DrawInWords(QPainter& painter, QPoint at, std::string_view line);
 
     static constexpr char FirstPrintable = 0x20;
     static constexpr std::size_t Printables = 0x7f - 0x20;
@@ -115,10 +120,11 @@ class SpiLogView final : public QAbstractScrollArea {
     QRawFont rawFont_;
     std::array<quint32, Printables> glyphs_{};  // 0: this character is laid out as text
     std::array<qreal, Printables> advances_{};
-    std::vector<quint32> lineGlyphs_;     // a line's glyphs and their positions, kept
-    std::vector<QPointF> linePositions_;  // from one line to the next
-    QPen pen_;                            // the text's
-    TextStamps stamps_;                   // the lines not drawn from glyphs
+    std::vector<quint32> lineGlyphs_;             // a line's glyphs and their positions, kept
+    std::vector<QPointF> linePositions_;          // from one line to the next
+    QPen pen_;                                    // the text's
+    TextStamps stamps_;                           // the lines not drawn from glyphs
+    std::array<char, LineChars + 1> wordsKey_{};  // a picture's key: phase, then the words
 };
 
 }  // namespace views

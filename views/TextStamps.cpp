@@ -29,6 +29,14 @@ QPoint TextStamps::Corner(QPoint at) const {
 }
 
 bool TextStamps::DrawKnown(QPainter& painter, QPoint at, const QByteArray& key) {
+    return DrawKnown(painter, at, 0, key);
+}
+
+void TextStamps::DrawNew(QPainter& painter, QPoint at, const QByteArray& key, const QString& text) {
+    DrawNew(painter, at, 0, key, text);
+}
+
+bool TextStamps::DrawKnown(QPainter& painter, QPoint at, int, const QByteArray& key) {
     const QImage* picture = pictures_.object(key);
     if (picture == nullptr) {
         return false;
@@ -44,16 +52,17 @@ void TextStamps::Draw(QPainter& painter, QPoint at, const QByteArray& key, const
     }
 }
 
-void TextStamps::DrawNew(QPainter& painter, QPoint at, const QByteArray& key, const QString& text) {
-    // A margin on either side holds what a glyph draws beyond its advance.
-    const int width = QFontMetrics(font_).horizontalAdvance(text) + 2 * margin_;
+void TextStamps::DrawNew(QPainter& painter, QPoint at, int phase, const QByteArray& key,
+                         const QString& text) {
+    // A margin on either side holds what a glyph draws beyond its advance (and the phase).
+    const int width = QFontMetrics(font_).horizontalAdvance(text) + 2 * margin_ + 1;
     auto* picture = new QImage(width, lineHeight_, QImage::Format_ARGB32_Premultiplied);
     picture->fill(background_);
     {
         QPainter line(picture);
         line.setFont(font_);
         line.setPen(text_);
-        line.drawText(QPoint(margin_, ascent_), text);
+        line.drawText(QPointF(margin_ + phase / 64.0, ascent_), text);
     }
     painter.drawImage(Corner(at), *picture);
     // The key is copied: the caller's may point into memory it reuses.

@@ -34,6 +34,12 @@ class TextStamps {
     void DrawNew(QPainter& painter, QPoint at, const QByteArray& key, const QString& text);
     // Either of the two.
     void Draw(QPainter& painter, QPoint at, const QByteArray& key, const QString& text);
+    // The same for a line whose start is `phase` 64ths of a pixel right of `at` (behind text
+    // of another width): its picture holds the line drawn there, and is copied to whole
+    // pixels. `key` must tell the phase apart as it tells the text.
+    bool DrawKnown(QPainter& painter, QPoint at, int phase, const QByteArray& key);
+    void DrawNew(QPainter& painter, QPoint at, int phase, const QByteArray& key,
+                 const QString& text);
     // Lines drawn from a picture already made (tests).
     long Reused() const { return reused_; }
 

@@ -6,10 +6,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <atomic>
+#include <functional>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 #include "expected/ExpectedDisplay.h"
 #include "expected/ExpectedDisplayWindow.h"
@@ -204,6 +207,47 @@ TEST_F(WindowTest, TransfersFromOtherThreadsAreShownWhileTheWindowLooks) {
               QStringLiteral("0 cs=1 1b 09  译码寄存器: 位置 0 = 9  回复 ffff：无按键按下"));
     EXPECT_EQ(traffic.Line(2 * Values - 1),
               QStringLiteral("0 cs=1 1d ff  群操作寄存器: 全部位置 全暗  回复 ffff：无按键按下"));
+}
+
+// The note under a port's digits says what of its picture is unknown or only assumed, and
+// follows the snapshots shown one after the other, back to an earlier note too.
+TEST(ExpectedPortPanel, TheNoteSaysWhatIsUnknownOrAssumedAsEachSnapshotIsShown) {
+    struct NoteCase {
+        const char* name;
+        std::function<void(expected::ExpectedSnapshot&)> make;
+        const char* note;
+    };
+    const std::vector<NoteCase> cases = {
+        {"all known", [](expected::ExpectedSnapshot&) {}, "显示状态已知"},
+        {"a digit unknown", [](expected::ExpectedSnapshot& s) { s.unknownShown[1] = 0x04; },
+         "未知：数字"},
+        {"a digit unknown, blinking and decoding assumed",
+         [](expected::ExpectedSnapshot& s) {
+             s.unknownShown[0] = 0x01;
+             s.blinkAssumed = true;
+             s.decodeAssumed = true;
+         },
+         "未知：数字  假定：闪烁、扩展位译码"},
+        {"unknown beyond the digit count",
+         [](expected::ExpectedSnapshot& s) { s.unknownShown[5] = 0x01; }, "显示状态已知"},
+        {"mapping assumed, an undefined command",
+         [](expected::ExpectedSnapshot& s) {
+             s.mappingAssumed = true;
+             s.undefinedCommand = true;
+         },
+         "假定：扩展位映射、未定义的指令"},
+        {"a digit assumed", [](expected::ExpectedSnapshot& s) { s.assumedShown[3] = 0x80; },
+         "假定：数字"},
+        {"all known again", [](expected::ExpectedSnapshot&) {}, "显示状态已知"},
+    };
+    expected::ExpectedPortPanel panel(1);
+    for (const NoteCase& c : cases) {
+        expected::ExpectedSnapshot snapshot;
+        snapshot.chip.digitCount = 4;
+        c.make(snapshot);
+        panel.Show(snapshot);
+        EXPECT_EQ(panel.UnknownNote()->text(), QString::fromUtf8(c.note)) << c.name;
+    }
 }
 
 }  // namespace

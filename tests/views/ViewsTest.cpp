@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/PaintCounter.h"
 
@@ -118,6 +120,61 @@ TEST(SevenSegmentViewTest, AssumedSegmentsAreDrawnInTheirStateHatched) {
     EXPECT_EQ(view.AssumedAt(1), 0x01);
 }
 
+// Cells with marks (unknown, assumed, highlighted segments) are drawn from pictures of their
+// digit and marks: each combination looks its own, the same in any cell (a hatch follows its
+// cell), and the same when drawn again from the pictures already made.
+TEST(SevenSegmentViewTest, EachDigitWithItsMarksLooksItsOwnInAnyCellAndWhenDrawnAgain) {
+    struct Marks {
+        const char* name;
+        std::uint8_t unknown;
+        std::uint8_t assumed;
+        std::uint8_t highlighted;
+    };
+    const std::vector<Marks> marks = {
+        {"none", 0, 0, 0},
+        {"a lit segment highlighted", 0, 0, 0x01},
+        {"a dark segment highlighted", 0, 0, 0x40},
+        {"a segment assumed", 0, 0x01, 0},
+        {"assumed and highlighted", 0, 0x01, 0x01},
+        {"a segment unknown", 0x01, 0, 0},
+        {"unknown, another highlighted", 0x01, 0, 0x02},
+    };
+    constexpr int Cell = 31;  // cells 7 apart are 217 pixels apart: not a hatch's period
+    const int copy = static_cast<int>(marks.size());
+    views::SevenSegmentView view;
+    view.resize(Cell * chip::PositionCount + 8, 80);
+    views::SevenSegmentView::Digits digits;
+    digits.fill(0xc0);  // a "0" in every cell
+    views::SevenSegmentView::Digits unknown{};
+    views::SevenSegmentView::Digits assumed{};
+    views::SevenSegmentView::Digits highlighted{};
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        for (std::size_t at : {i, i + marks.size()}) {
+            unknown[at] = marks[i].unknown;
+            assumed[at] = marks[i].assumed;
+            highlighted[at] = marks[i].highlighted;
+        }
+    }
+    view.SetDigits(digits, chip::PositionCount);
+    view.SetUnknown(unknown);
+    view.SetAssumed(assumed);
+    view.SetHighlighted(highlighted);
+    const QImage image = view.grab().toImage();
+    auto cell = [&image](int position) {
+        return image.copy(4 + Cell * (chip::PositionCount - 1 - position), 4, Cell,
+                          image.height() - 8);
+    };
+    for (int i = 0; i < copy; ++i) {
+        EXPECT_EQ(cell(i), cell(i + copy)) << marks[static_cast<std::size_t>(i)].name;
+        for (int j = 0; j < i; ++j) {
+            EXPECT_NE(cell(i), cell(j)) << marks[static_cast<std::size_t>(i)].name << " against "
+                                        << marks[static_cast<std::size_t>(j)].name;
+        }
+    }
+    view.update();
+    EXPECT_EQ(view.grab().toImage(), image);
+}
+
 TEST(RegisterTableTest, ListsTheRegistersByAddressFourToARowAndTheKeyWord) {
     views::RegisterTable table;
     views::RegisterTable::Registers registers{};
@@ -195,6 +252,46 @@ TEST(SpiLogViewTest, KeepsTheNewestLinesAndCutsLongOnes) {
     EXPECT_EQ(log.LineCount(), 0);
     log.Append("again");
     EXPECT_EQ(log.Text(), QStringLiteral("again"));
+}
+
+// Lines of every kind drawn by the view, against the same lines drawn as text: all ASCII,
+// in words behind a head of ASCII that differs from line to line (a stamp), in words alone,
+// and the same words again behind other stamps (drawn from the picture made for the first).
+TEST(SpiLogViewTest, DrawsEachLineAsItsTextWouldBePixelForPixel) {
+    const std::vector<std::string> lines = {
+        "1041 cs=1 0c 01  mode=1",
+        "1042 cs=1 1b 00  第0位显示寄存器: 亮段 a b c",
+        "1043 cs=2 1b 00  第0位显示寄存器: 亮段 a b c",
+        "987654 cs=1 1b 00  第0位显示寄存器: 亮段 a b c",
+        "按键字=12ab 1 2",
+        "1044 按键字=12ab",
+        "1045按键 x",
+    };
+    views::SpiLogView log(lines.size());
+    log.resize(520, QFontMetrics(log.font()).lineSpacing() * static_cast<int>(lines.size() + 1) +
+                        log.horizontalScrollBar()->sizeHint().height() + 8);
+    for (const std::string& line : lines) {
+        log.Append(line);
+    }
+    log.EndAppend();
+    const QImage drawn = log.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    QImage text(drawn.size(), QImage::Format_RGB32);
+    text.fill(log.palette().color(QPalette::Base));
+    QPainter painter(&text);
+    painter.setFont(log.font());
+    painter.setPen(log.palette().color(QPalette::Text));
+    const QFontMetrics metrics(log.font());
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        painter.drawText(QPoint(metrics.horizontalAdvance(QLatin1Char('0')),
+                                static_cast<int>(row) * metrics.lineSpacing() + metrics.ascent()),
+                         QString::fromStdString(lines[row]));
+    }
+    painter.end();
+    EXPECT_EQ(drawn, text);
+    // Drawn again, from the pictures made the first time: the same.
+    log.viewport()->repaint();
+    EXPECT_EQ(log.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32), drawn);
 }
 
 // A log view on screen, fed as a window feeds it: runs of lines, one EndAppend each.
