@@ -271,6 +271,7 @@ QString SpiLogView::Text() const {
 
 void SpiLogView::LearnGlyphs() {
     rawFont_ = QRawFont::fromFont(font());
+
     QString printable;
     for (std::size_t c = 0; c < Printables; ++c) {
         printable += QLatin1Char(static_cast<char>(FirstPrintable + static_cast<int>(c)));
@@ -283,6 +284,14 @@ void SpiLogView::LearnGlyphs() {
                            static_cast<std::size_t>(advances.size()) == Printables;
         glyphs_[c] = known ? glyphs[static_cast<qsizetype>(c)] : 0;
         advances_[c] = known ? advances[static_cast<qsizetype>(c)].x() : 0;
+    }
+    // Glyphs set side by side at their advances are what shaping draws only in a font that
+    // neither kerns nor joins: one whose characters are all as wide. Where the fixed font
+    // falls back to a proportional one (a system that has none), every line is drawn as text.
+    const bool allAsWide = std::all_of(advances_.begin(), advances_.end(),
+                                       [this](qreal advance) { return advance == advances_[0]; });
+    if (!allAsWide) {
+        glyphs_.fill(0);
     }
 }
 
