@@ -82,13 +82,14 @@ SpiLogReplay::SpiLogReplay(std::vector<Traffic> traffic, std::array<int, 2> mode
 void SpiLogReplay::FeedTo(ExpectedDisplay& display) const {
     display.SetModel(1, models_[0]);
     display.SetModel(2, models_[1]);
+    display.StampFrom(0);  // each entry at the file's own milliseconds
     for (const Traffic& t : traffic_) {
         if (t.opened || t.lost > 0) {
-            display.BridgeOpened();  // a gap: the chips may have been sent anything
+            display.BridgeOpened(t.ms);  // a gap: the chips may have been sent anything
         } else if (t.lostConnection) {
             display.ConnectionLost(t.ms);
         } else {
-            display.TransferDone(t.chipSelect, t.tx.data(), t.txCount, t.rx.data(), t.rxCount,
+            display.TransferDone(t.ms, t.chipSelect, t.tx.data(), t.txCount, t.rx.data(), t.rxCount,
                                  t.result);
         }
     }

@@ -40,8 +40,8 @@ class SpiLogReplay final : public TrafficHistory {
 
     std::size_t Count() const { return traffic_.size(); }
     const std::array<int, 2>& Models() const { return models_; }
-    // Feeds every entry to `display` as the bus would have, so that its picture is the
-    // file's end.
+    // Feeds every entry to `display` as the bus would have, stamped with the file's
+    // milliseconds, so that its picture is the file's end.
     void FeedTo(ExpectedDisplay& display) const;
 
     std::uint64_t TrafficAfter(std::uint64_t sequence,

@@ -181,6 +181,13 @@ TEST(ExpectedReplay, AFileLongerThanTheRingReplaysAsTheSameTrafficFedLive) {
         loaded.replay->FeedTo(fed);
         EXPECT_TRUE(Same(fed.Snapshot(1, 0), live.back().first));
         EXPECT_TRUE(Same(fed.Snapshot(2, 0), live.back().second));
+        std::vector<ExpectedDisplay::Traffic> fedKept;
+        fed.TrafficAfter(0, fedKept);
+        ASSERT_EQ(fedKept.size(), Ring);
+        for (const ExpectedDisplay::Traffic& t : fedKept) {  // each at the file's milliseconds
+            ASSERT_EQ(t.ms, static_cast<std::int64_t>(live.size() - Ring) +
+                                static_cast<std::int64_t>(&t - fedKept.data()));
+        }
         std::vector<ExpectedDisplay::Traffic> all;
         EXPECT_EQ(loaded.replay->TrafficAfter(0, all), 0u);  // none left out
         EXPECT_EQ(all.size(), live.size());
